@@ -1,0 +1,21 @@
+# The commands people type. Run them inside the project environment:
+#   scripts/env make test
+BUILD ?= build
+JOBS ?= $(shell nproc)
+PYTHON ?= python3.14
+CMAKE_FLAGS ?=
+
+.PHONY: test test-cpp test-asan
+
+test: test-cpp test-asan
+
+$(BUILD)/%/build.ninja:
+	cmake -S . -B $(BUILD)/$* -G Ninja $(CMAKE_FLAGS) -DMORVANE_WERROR=ON $(if $(filter asan,$*),-DMORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug,-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+
+test-cpp: $(BUILD)/plain/build.ninja
+	cmake --build $(BUILD)/plain -j $(JOBS)
+	ctest --test-dir $(BUILD)/plain -j $(JOBS) --output-on-failure
+
+test-asan: $(BUILD)/asan/build.ninja
+	cmake --build $(BUILD)/asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD)/asan -j $(JOBS) --output-on-failure

@@ -1,0 +1,44 @@
+// UTF-8 and Unicode helpers shared by every module. Texts are UTF-8; a byte
+// that does not start a valid sequence decodes as U+FFFD of length 1, so no
+// helper reads past the end or loops on bad input.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace morvane::text {
+
+struct Decoded {
+  char32_t cp;
+  std::size_t length;  // bytes consumed, at least 1
+};
+
+// Decodes the scalar value starting at byte `i` (< text.size()).
+Decoded decode(std::string_view text, std::size_t i);
+
+void append_utf8(std::string& out, char32_t cp);
+
+// Unicode properties (ICU), with ASCII fast paths.
+bool is_white_space(char32_t cp);     // White_Space
+bool is_decimal_digit(char32_t cp);   // general category Nd
+bool is_grapheme_extend(char32_t cp); // Grapheme_Extend
+
+// Full Unicode case mapping of the whole text.
+std::string to_upper(std::string_view s);
+std::string to_lower(std::string_view s);
+
+// The text without leading and trailing White_Space.
+std::string_view trim(std::string_view s);
+
+// Number of scalar values.
+std::size_t char_count(std::string_view s);
+
+// The longest prefix of at most `max_bytes` bytes that ends on a character
+// boundary.
+std::string_view prefix_bytes(std::string_view s, std::size_t max_bytes);
+
+// The prefix holding the first `n` characters (all of `s` if it has fewer).
+std::string_view prefix_chars(std::string_view s, std::size_t n);
+
+}  // namespace morvane::text
