@@ -19,3 +19,11 @@ test-cpp: $(BUILD)/plain/build.ninja
 test-asan: $(BUILD)/asan/build.ninja
 	cmake --build $(BUILD)/asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD)/asan -j $(JOBS) --output-on-failure
+
+.PHONY: bench
+# Every benchmark program prints its figures beside a baseline measured in the
+# same run.
+bench:
+	cmake -S . -B $(BUILD)/bench -G Ninja $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DMORVANE_BENCH=ON -DMORVANE_TESTS=OFF
+	cmake --build $(BUILD)/bench -j $(JOBS)
+	set -e; for b in $(BUILD)/bench/bench/*_bench; do echo "== $$b"; $$b $(BENCH_ARGS); done
