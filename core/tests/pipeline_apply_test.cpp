@@ -127,7 +127,8 @@ TEST(PipelineApply, LeafReadsAsNumber) {
     std::optional<double> number;
   } cases[] = {
       {"200", 200.0},   {"+200", 200.0}, {"-2.5", -2.5},      {"2E2", 200.0},     {"2e+2", 200.0},
-      {"5e-1", 0.5},    {".5", 0.5},     {"5.", 5.0},         {"007", 7.0},       {"inf", inf},
+      {"5e-1", 0.5},    {".5", 0.5},     {"5.", 5.0},         {"5.e3", 5000.0},   {".5E1", 5.0},
+      {"007", 7.0},       {"inf", inf},
       {"-Infinity", -inf}, {"+INF", inf}, {"1e400", inf},    {"1e-400", 0.0},    {"0.0e999999999999", 0.0},
       {"", std::nullopt}, {"+", std::nullopt}, {".", std::nullopt}, {"1e", std::nullopt}, {"1e+", std::nullopt},
       {"1..2", std::nullopt}, {"1.2.3", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt},
