@@ -63,6 +63,21 @@ int hex_value(char c) {
   return -1;
 }
 
+// A member's place in the key order: its first eight bytes, compared as one
+// number in byte order, settle most comparisons without reaching the text.
+struct SortKey {
+  std::uint64_t prefix;
+  std::size_t index;
+};
+
+std::uint64_t key_prefix(const std::string& key) {
+  unsigned char bytes[8] = {};
+  std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 8));
+  std::uint64_t prefix = 0;
+  for (unsigned char b : bytes) prefix = prefix << 8 | b;
+  return prefix;
+}
+
 class Reader {
  public:
   explicit Reader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
@@ -463,15 +478,17 @@ class Reader {
       for (std::size_t i = 0; i < n; ++i) object.push_back(std::move(members_[base + i]));
     } else {
       order_.resize(n);
-      for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint32_t>(i);
+      for (std::size_t i = 0; i < n; ++i) order_[i] = {key_prefix(members[i].key), i};
       // Ties broken by position: the same order as a stable sort.
-      std::sort(order_.begin(), order_.end(), [members](std::uint32_t a, std::uint32_t b) {
-        const int c = members[a].key.compare(members[b].key);
-        return c < 0 || (c == 0 && a < b);
+      std::sort(order_.begin(), order_.end(), [members](const SortKey& a, const SortKey& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        const int c = members[a.index].key.compare(members[b.index].key);
+        return c < 0 || (c == 0 && a.index < b.index);
       });
       for (std::size_t i = 0; i < n; ++i) {
-        if (i + 1 < n && members[order_[i + 1]].key == members[order_[i]].key) continue;  // a later one wins
-        object.push_back(std::move(members_[base + order_[i]]));
+        const std::size_t at = order_[i].index;
+        if (i + 1 < n && members[order_[i + 1].index].key == members[at].key) continue;  // a later one wins
+        object.push_back(std::move(members_[base + at]));
       }
     }
     members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(base), members_.end());
@@ -483,8 +500,8 @@ class Reader {
   int depth_ = 0;
   std::vector<Value> elements_;
   std::vector<Member> members_;
-  std::vector<std::uint32_t> order_;  // scratch of close_object
-  std::string buffer_;                // scratch of read_string
+  std::vector<SortKey> order_;  // scratch of close_object
+  std::string buffer_;          // scratch of read_string
   const char* description_ = "";
   const char* at_ = nullptr;
 };

@@ -1,6 +1,7 @@
 // JSON text forms: strings, integers, floats, the compact and indented forms,
 // and the streaming Writer.
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 
@@ -202,6 +203,7 @@ void Writer::before_value() {
 }
 
 void Writer::key(std::string_view name) {
+  assert(!counts_.empty() && !after_key_);
   if (counts_.back()++ > 0) out_ += ',';
   newline_indent();
   write_string(out_, name);
@@ -216,6 +218,7 @@ void Writer::begin_object() {
 }
 
 void Writer::end_object() {
+  assert(!counts_.empty() && !after_key_);
   const std::size_t n = counts_.back();
   counts_.pop_back();
   if (n > 0) newline_indent();
@@ -229,6 +232,7 @@ void Writer::begin_array() {
 }
 
 void Writer::end_array() {
+  assert(!counts_.empty());
   const std::size_t n = counts_.back();
   counts_.pop_back();
   if (n > 0) newline_indent();

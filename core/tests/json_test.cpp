@@ -216,8 +216,7 @@ TEST(JsonReader, LiteralsStringsAndWhitespace) {
 }
 
 // Members end sorted by key in byte order, the last of a repeated key kept,
-// whichever way the reader sorts. Checked against a plain map on objects on
-// both sides of the small-object size.
+// Checked against a plain map on objects of many sizes, with repeated keys.
 TEST(JsonReader, ObjectsSortedLastDuplicateWins) {
   EXPECT_EQ(compact_or_error("{\"b\":1,\"a\":2,\"b\":3,\"\xC3\xA9\":4,\"B\":5}"),
             "{\"B\":5,\"a\":2,\"b\":3,\"\xC3\xA9\":4}");
