@@ -4,6 +4,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "json.h"
 
@@ -92,6 +93,18 @@ void write_string(std::string& out, std::string_view text) {
   const char* end = p + text.size();
   while (p < end) {
     const char* run = p;
+    // Eight bytes at a time while none is a quote, a backslash or below 0x20.
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      constexpr std::uint64_t kOnes = 0x0101010101010101;
+      const std::uint64_t quote = w ^ (kOnes * '"');
+      const std::uint64_t backslash = w ^ (kOnes * '\\');
+      const std::uint64_t special =
+          ((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash);
+      if ((special & (kOnes * 0x80)) != 0) break;
+      p += 8;
+    }
     while (p < end && kEscape[static_cast<unsigned char>(*p)] == 0) ++p;
     out.append(run, p);
     if (p == end) break;
