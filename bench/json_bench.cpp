@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "data_util.h"
@@ -28,6 +30,32 @@ void read_rapidjson(benchmark::State& state, const std::string* text) {
     benchmark::DoNotOptimize(d);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text->size()));
+}
+
+// Both readers in turn on every iteration, so that a busy machine slows them
+// alike; "speed_vs_rapidjson" is our throughput over RapidJSON's, from the
+// fastest run of each.
+void read_ratio(benchmark::State& state, const std::string* text) {
+  using Clock = std::chrono::steady_clock;
+  double best_ours = 1e300;
+  double best_rapidjson = 1e300;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    {
+      auto result = morvane::json::parse(*text);
+      benchmark::DoNotOptimize(result);
+    }
+    const auto t1 = Clock::now();
+    {
+      rapidjson::Document d;
+      d.Parse(text->data(), text->size());
+      benchmark::DoNotOptimize(d);
+    }
+    const auto t2 = Clock::now();
+    best_ours = std::min(best_ours, std::chrono::duration<double>(t1 - t0).count());
+    best_rapidjson = std::min(best_rapidjson, std::chrono::duration<double>(t2 - t1).count());
+  }
+  state.counters["speed_vs_rapidjson"] = best_rapidjson / best_ours;
 }
 
 // Throughput counted in bytes written.
@@ -55,6 +83,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("read/ours" + suffix).c_str(), read_ours, &text)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("read/rapidjson" + suffix).c_str(), read_rapidjson, &text)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("read/ratio" + suffix).c_str(), read_ratio, &text)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("write_compact/ours" + suffix).c_str(), write_compact, &text)
         ->Unit(benchmark::kMillisecond);
   }
