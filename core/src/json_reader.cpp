@@ -13,6 +13,7 @@
 // character when the text ended early.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -53,6 +54,19 @@ const std::array<double, 309>& powers_of_ten() {
   }();
   return table;
 }
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+
+// Eight bytes as one word, the first byte lowest.
+std::uint64_t load8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+// The position of the first non-zero byte of a non-zero word from load8.
+int first_flagged_byte(std::uint64_t w) { return std::countr_zero(w) / 8; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -127,9 +141,11 @@ class Reader {
     for (;;) {
       // Indentation comes in long runs of spaces.
       while (end_ - p >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        if (w != 0x2020202020202020) break;
+        const std::uint64_t other = load8(p) ^ (kOnes * ' ');
+        if (other != 0) {
+          p += first_flagged_byte(other);
+          break;
+        }
         p += 8;
       }
       if (p == end_ || (*p != ' ' && *p != '\n' && *p != '\r' && *p != '\t')) break;
@@ -339,21 +355,21 @@ class Reader {
     const char* run = p;
     bool escaped = false;
     for (;;) {
-      // Eight bytes at a time while none needs a look.
+      // Eight bytes at a time up to the first byte that needs a look.
       while (end_ - p >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        constexpr std::uint64_t kOnes = 0x0101010101010101;
-        constexpr std::uint64_t kHigh = 0x8080808080808080;
+        const std::uint64_t w = load8(p);
         const std::uint64_t quote = w ^ (kOnes * '"');
         const std::uint64_t backslash = w ^ (kOnes * '\\');
-        const std::uint64_t special = ((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) |
-                                      ((backslash - kOnes) & ~backslash) | w;
-        if ((special & kHigh) == 0) {
-          p += 8;
-        } else {
+        // The high bit of each byte below 0x20, equal to '"' or '\\', or not
+        // ASCII; exact up to the first such byte.
+        const std::uint64_t special =
+            (((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | w) &
+            (kOnes * 0x80);
+        if (special != 0) {
+          p += first_flagged_byte(special);
           break;
         }
+        p += 8;
       }
       if (p == end_) return fail("EOF while parsing a string", p);
       switch (kStringClass[static_cast<unsigned char>(*p)]) {
