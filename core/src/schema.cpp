@@ -9,7 +9,8 @@ namespace morvane {
 namespace {
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-constexpr std::size_t kTypeCount = 6;
+// A (key, kind) token is key id * kTypeSlots + kind.
+constexpr std::size_t kTypeSlots = 8;
 
 // The value whose shape stands one level down for a member: an object
 // itself, or the first object element of an array.
@@ -291,7 +292,7 @@ SignatureGrouper::Tokens SignatureGrouper::tokens_of(const SchemaSignature& sign
   tokens.sorted.reserve(n);
   for (std::size_t k = 0; k < n; ++k) {
     auto [id, inserted] = key_ids_.try_emplace(signature.fields[k], key_ids_.size());
-    tokens.sorted.push_back(id->second * kTypeCount + static_cast<std::size_t>(signature.field_types[k]));
+    tokens.sorted.push_back(id->second * kTypeSlots + static_cast<std::size_t>(signature.field_types[k]));
   }
   std::sort(tokens.sorted.begin(), tokens.sorted.end());
   // A pseudo-random but fixed order spreads common keys over the prefixes.
@@ -332,7 +333,7 @@ std::size_t SignatureGrouper::choose_group(const SchemaSignature& signature, con
     const std::size_t their_count = group_token_start_[g + 1] - group_token_start_[g];
     std::size_t i = 0, j = 0, shared = 0, same_kind = 0;
     while (i < mine.size() && j < their_count) {
-      const std::uint64_t a = mine[i] / kTypeCount, b = theirs[j] / kTypeCount;
+      const std::uint64_t a = mine[i] / kTypeSlots, b = theirs[j] / kTypeSlots;
       if (a < b) {
         ++i;
       } else if (b < a) {
@@ -357,7 +358,7 @@ void SignatureGrouper::index_group(std::size_t group, const SchemaSignature& sig
   group_tokens_.insert(group_tokens_.end(), tokens.sorted.begin(), tokens.sorted.end());
   group_token_start_.push_back(group_tokens_.size());
   for (std::uint64_t token : tokens.prefix) {
-    if (token >= postings_.size()) postings_.resize(token + kTypeCount);
+    if (token >= postings_.size()) postings_.resize(token + kTypeSlots);
     postings_[token].push_back(static_cast<std::uint32_t>(group));
   }
 }

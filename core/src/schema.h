@@ -118,7 +118,7 @@ class SignatureGrouper {
 
   std::vector<std::size_t> group_shape_;
   std::optional<std::size_t> first_empty_group_;
-  // Key ids; a (key, kind) token is id * 6 + kind.
+  // Key ids, for the (key, kind) tokens.
   std::unordered_map<std::string, std::size_t> key_ids_;
   // Per group: the tokens of its founding signature, ascending, laid out
   // group after group.

@@ -163,3 +163,34 @@ TEST(SubtreeFinder, AgreesWithPlainFirstFitOnGeneratedDocuments) {
 
 }  // namespace
 }  // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST(SubtreeFinder, SharedDocumentsPlaceEveryObjectOnce) {
+  for (const char* name : {"json/twitter.json", "json/citm_catalog.json"}) {
+    const std::optional<std::string> text = oracle::data_file(name);
+    if (!text) GTEST_SKIP() << "shared data folder absent: " << name;
+    json::Array values;
+    values.push_back(parsed(*text));
+    const json::Value root(std::move(values));
+    PathObjects objects;
+    collect_objects(root, "$", objects);
+    const SubtreeFinder fast = found(root);
+    std::size_t placed = fast.singletons.size();
+    for (const SubtreePattern& pattern : fast.patterns) placed += pattern.count;
+    EXPECT_EQ(placed, objects.size()) << name;
+    EXPECT_FALSE(fast.patterns.empty()) << name;
+
+    const oracle::PlainSubtrees plain = oracle::plain_subtrees(root, 0.8);
+    EXPECT_EQ(fast.singletons, plain.singletons) << name;
+    ASSERT_EQ(fast.patterns.size(), plain.patterns.size()) << name;
+    for (std::size_t i = 0; i < plain.patterns.size(); ++i) {
+      EXPECT_EQ(fast.patterns[i].paths, plain.patterns[i].paths) << name;
+      EXPECT_EQ(fast.patterns[i].sample_values, plain.patterns[i].sample_values) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane
