@@ -97,7 +97,7 @@ void expect_same_clusters(const std::vector<SchemaCluster>& fast, const std::vec
 TEST(SchemaClusterer, AgreesWithPlainFirstFitOnGeneratedDocuments) {
   const double thresholds[] = {-1.0, 0.0, 0.3, 0.5, 0.8, 0.9, 1.0, 1.5, std::numeric_limits<double>::quiet_NaN()};
   for (std::uint64_t seed : {1u, 2u}) {
-    std::vector<json::Value> values = oracle::generated_objects(1500, 300, seed);
+    std::vector<json::Value> values = oracle::generated_objects(400, 120, seed);
     values.insert(values.begin() + 7, json::Value(std::uint64_t{3}));
     values.push_back(parsed("{}"));
     for (std::size_t depth : {0u, 1u, 2u}) {

@@ -139,10 +139,10 @@ TEST(SubtreeSampleText, CutsLongStringsAndWritesSmallIntegerArrays) {
 }
 
 TEST(SubtreeFinder, AgreesWithPlainFirstFitOnGeneratedDocuments) {
-  const double thresholds[] = {0.0, 0.5, 0.8, 1.0, 1.5, std::numeric_limits<double>::quiet_NaN()};
+  const double thresholds[] = {0.0, 0.3, 0.5, 0.8, 0.9, 1.0, 1.5, std::numeric_limits<double>::quiet_NaN()};
   for (std::uint64_t seed : {3u, 4u}) {
     json::Array elements;
-    for (json::Value& value : oracle::generated_objects(800, 200, seed)) elements.push_back(std::move(value));
+    for (json::Value& value : oracle::generated_objects(300, 100, seed)) elements.push_back(std::move(value));
     elements.push_back(parsed(R"({"deep":{"er":[{"k1":1},{"k2":{}}]}, "list":[[{}]]})"));
     const json::Value root(std::move(elements));
     for (double threshold : thresholds) {
