@@ -123,42 +123,50 @@ std::size_t levenshtein_word(const PatternMasks& masks, std::size_t m, std::u32s
   return score;
 }
 
+// One column step of a block. The horizontal delta entering the block's top
+// row comes in as two carry bits (+1, -1) and the one leaving its row `top`
+// goes out through them.
+inline void advance_block(std::uint64_t eq, std::uint64_t& pv, std::uint64_t& mv, std::uint64_t& hp_carry,
+                          std::uint64_t& hn_carry, unsigned top) {
+  const std::uint64_t x = eq | hn_carry;
+  const std::uint64_t d0 = (((x & pv) + pv) ^ pv) | x | mv;
+  std::uint64_t hp = mv | ~(d0 | pv);
+  std::uint64_t hn = d0 & pv;
+  const std::uint64_t hp_in = hp_carry;
+  const std::uint64_t hn_in = hn_carry;
+  hp_carry = (hp >> top) & 1;
+  hn_carry = (hn >> top) & 1;
+  hp = (hp << 1) | hp_in;
+  hn = (hn << 1) | hn_in;
+  pv = hn | ~(d0 | hp);
+  mv = hp & d0;
+}
+
 std::size_t levenshtein_blocks(Scratch& s, std::size_t m, std::u32string_view text, std::size_t max) {
   const std::size_t blocks = (m + kWord - 1) / kWord;
   s.pv.assign(blocks, ~std::uint64_t{0});
   s.mv.assign(blocks, 0);
   std::uint64_t* pvs = s.pv.data();
   std::uint64_t* mvs = s.mv.data();
-  const unsigned last_bit = static_cast<unsigned>((m - 1) % kWord);
+  const std::size_t inner = blocks - 1;
+  const auto last_bit = static_cast<unsigned>((m - 1) % kWord);
   std::size_t score = m;
   const std::size_t n = text.size();
   for (std::size_t j = 0; j < n; ++j) {
     const char32_t c = text[j];
-    const std::uint64_t* row = c < 128 ? s.masks.ascii_row(c) : nullptr;
-    int hin = 1;  // row 0 of the table grows by one per column
-    for (std::size_t w = 0; w < blocks; ++w) {
-      std::uint64_t eq = row ? row[w] : s.masks.get(w, c);
-      const std::uint64_t pv = pvs[w];
-      const std::uint64_t mv = mvs[w];
-      const std::uint64_t xv = eq | mv;
-      if (hin < 0) eq |= 1;
-      const std::uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
-      std::uint64_t ph = mv | ~(xh | pv);
-      std::uint64_t mh = pv & xh;
-      const unsigned top = w + 1 == blocks ? last_bit : kWord - 1;
-      const int hout = static_cast<int>((ph >> top) & 1) - static_cast<int>((mh >> top) & 1);
-      ph <<= 1;
-      mh <<= 1;
-      if (hin < 0) {
-        mh |= 1;
-      } else if (hin > 0) {
-        ph |= 1;
+    std::uint64_t hp_carry = 1;  // row 0 of the table grows by one per column
+    std::uint64_t hn_carry = 0;
+    if (c < 128) {
+      const std::uint64_t* row = s.masks.ascii_row(c);
+      for (std::size_t w = 0; w < inner; ++w) advance_block(row[w], pvs[w], mvs[w], hp_carry, hn_carry, kWord - 1);
+      advance_block(row[inner], pvs[inner], mvs[inner], hp_carry, hn_carry, last_bit);
+    } else {
+      for (std::size_t w = 0; w < inner; ++w) {
+        advance_block(s.masks.get(w, c), pvs[w], mvs[w], hp_carry, hn_carry, kWord - 1);
       }
-      pvs[w] = mh | ~(xv | ph);
-      mvs[w] = ph & xv;
-      hin = hout;
+      advance_block(s.masks.get(inner, c), pvs[inner], mvs[inner], hp_carry, hn_carry, last_bit);
     }
-    score = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(score) + hin);
+    score = score + hp_carry - hn_carry;
     if (score > max + (n - j - 1)) return max + 1;
   }
   return score;
