@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::size_t kWord = 64;
 constexpr std::size_t kSlots = 128;  // open-addressing slots per block, at most 64 used
+constexpr std::size_t kKeptPattern = 64 * kWord;  // longest pattern whose tables stay allocated
 
 // For each block of 64 pattern characters and each character, the bit mask
 // of the rows holding that character. ASCII characters index a dense table;
@@ -190,11 +191,14 @@ std::size_t bounded_levenshtein(std::u32string_view a, std::u32string_view b, st
   max = std::min(max, b.size());  // the distance never exceeds the longer length
   if (b.size() - a.size() > max) return max + 1;
 
+  // Reused between calls so that short comparisons allocate nothing; the
+  // tables of a very long pattern are released again after its call.
   thread_local Scratch scratch;
   scratch.masks.build(a);
   const std::size_t d = a.size() <= kWord ? levenshtein_word(scratch.masks, a.size(), b, max)
                                           : levenshtein_blocks(scratch, a.size(), b, max);
   scratch.masks.clear(a);
+  if (a.size() > kKeptPattern) scratch = Scratch();
   return d;
 }
 
