@@ -307,6 +307,8 @@ void EditDistanceClusterer::process(const std::vector<Entry>& entries) {
     return bounded_levenshtein(a, b, limit) <= limit;
   };
 
+  // Below 0 (or NaN) not even two empty texts join: no comparison can succeed.
+  const bool can_join = threshold >= 0.0;
   std::vector<char> taken(n, 0);
   for (std::size_t k = 0; k < n; ++k) {
     if (taken[k]) continue;
@@ -315,7 +317,7 @@ void EditDistanceClusterer::process(const std::vector<Entry>& entries) {
     cluster.representative = entries[k].content();
     cluster.members.push_back(k);
     cluster.line_numbers = entries[k].line_numbers();
-    for (std::size_t l = k + 1; l < n; ++l) {
+    for (std::size_t l = k + 1; can_join && l < n; ++l) {
       if (taken[l] || !joins(k, l)) continue;
       taken[l] = 1;
       cluster.members.push_back(l);
