@@ -1,8 +1,8 @@
 #include "clustering.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "text.h"
@@ -232,9 +232,9 @@ std::int64_t largest_joining_distance(std::size_t m, double threshold) {
 
 // A character histogram of a text in 128 buckets (ASCII exact, other
 // characters folded in) with counts capped at 255. Merging characters and
-// capping counts only shrink differences, so half the histogram difference
-// plus the count difference is still a lower bound of the edit distance: a
-// cheap test that rejects most unrelated pairs before the kernel runs.
+// capping counts only shrink the surpluses of one text over the other, so the
+// bound below still holds: a cheap test that rejects most unrelated pairs
+// before the kernel runs.
 struct Histogram {
   std::array<std::uint8_t, 128> counts{};
   std::uint32_t total = 0;  // sum of the capped counts
@@ -248,8 +248,9 @@ struct Histogram {
   }
 };
 
-// Each character missing from one side costs at least one edit: at least
-// max(surplus of a, surplus of b) = (|diff| + |total a - total b|) / 2.
+// Every character of one text that the other lacks costs an edit, so the
+// distance is at least the larger surplus, max(P, N), where P + N is the
+// summed difference of the counts and P - N the difference of the totals.
 std::size_t histogram_bound(const Histogram& a, const Histogram& b) {
   std::uint32_t diff = 0;
   for (std::size_t i = 0; i < 128; ++i) {
