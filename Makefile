@@ -1,3 +1,4 @@
+SHELL := /bin/bash
 # The commands people type. Run them inside the project environment:
 #   scripts/env make test
 BUILD ?= build
@@ -27,3 +28,19 @@ bench:
 	cmake -S . -B $(BUILD)/bench -G Ninja $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DMORVANE_BENCH=ON -DMORVANE_TESTS=OFF
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	set -e; for b in $(BUILD)/bench/bench/*_bench; do echo "== $$b"; $$b $(BENCH_ARGS); done
+
+.PHONY: fuzz
+# Each libFuzzer target runs FUZZ_SECONDS from its seeds in fuzz/corpus/<name>
+# (the corpus it grows stays under the build folder); any crash, sanitizer
+# report, leak or timeout fails the run.
+FUZZ_SECONDS ?= 60
+fuzz:
+	CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_FUZZ=ON -DMORVANE_SANITIZE=ON -DMORVANE_TESTS=OFF
+	cmake --build $(BUILD)/fuzz -j $(JOBS)
+	set -e; for t in $(BUILD)/fuzz/fuzz/*_fuzz; do \
+	  name=$$(basename $$t _fuzz); mkdir -p $(BUILD)/fuzz-corpus/$$name fuzz/corpus/$$name; \
+	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
+	  $$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+	    -artifact_prefix=$(BUILD)/fuzz-corpus/$$name- $(BUILD)/fuzz-corpus/$$name fuzz/corpus/$$name 2>&1 | tail -12; \
+	  test $${PIPESTATUS[0]} -eq 0; \
+	done
