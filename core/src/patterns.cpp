@@ -1,0 +1,236 @@
+#include "patterns.h"
+
+#include <array>
+#include <string>
+
+#include "text.h"
+
+namespace morvane {
+namespace {
+
+// Byte length of the decimal digit at `i`, or 0.
+inline std::size_t digit_at(std::string_view s, std::size_t i) {
+  if (i >= s.size()) return 0;
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) return (b >= '0' && b <= '9') ? 1 : 0;
+  const text::Decoded d = text::decode(s, i);
+  return text::is_decimal_digit(d.cp) ? d.length : 0;
+}
+
+// Advances `i` over exactly `n` digits; false (and `i` unspecified) if fewer.
+inline bool digits(std::string_view s, std::size_t& i, int n) {
+  for (; n > 0; --n) {
+    const std::size_t len = digit_at(s, i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+// Advances `i` over a run of one or more digits, as long as it goes.
+inline bool digit_run(std::string_view s, std::size_t& i) {
+  std::size_t len = digit_at(s, i);
+  if (len == 0) return false;
+  do {
+    i += len;
+    len = digit_at(s, i);
+  } while (len != 0);
+  return true;
+}
+
+inline bool byte_is(std::string_view s, std::size_t i, char c) { return i < s.size() && s[i] == c; }
+
+inline bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+inline bool is_any_hex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Greedy "(\.D+)?" at `i`: taken when a dot and at least one digit follow.
+inline void optional_fraction(std::string_view s, std::size_t& i) {
+  std::size_t j = i + 1;
+  if (byte_is(s, i, '.') && digit_run(s, j)) i = j;
+}
+
+// Whole word is DDDD-DD-DD.
+bool is_date(std::string_view w) {
+  std::size_t i = 0;
+  return digits(w, i, 4) && byte_is(w, i, '-') && digits(w, ++i, 2) && byte_is(w, i, '-') &&
+         digits(w, ++i, 2) && i == w.size();
+}
+
+bool all_lower_hex(std::string_view w) {
+  for (char c : w) {
+    if (!is_lower_hex(c)) return false;
+  }
+  return true;
+}
+
+bool is_uuid(std::string_view w) {
+  if (w.size() != 36) return false;
+  for (std::size_t i = 0; i < 36; ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? w[i] != '-' : !is_lower_hex(w[i])) return false;
+  }
+  return true;
+}
+
+bool is_duration(std::string_view w) {
+  std::size_t i = 0;
+  if (!digit_run(w, i)) return false;
+  optional_fraction(w, i);
+  const std::string_view unit = w.substr(i);
+  static constexpr std::array<std::string_view, 9> units = {"ms", "s", "m", "h", "d", "MB", "GB", "KB", "B"};
+  for (std::string_view u : units) {
+    if (unit == u) return true;
+  }
+  return false;
+}
+
+bool is_ipv4(std::string_view w) {
+  std::size_t i = 0;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0) {
+      if (!byte_is(w, i, '.')) return false;
+      ++i;
+    }
+    int n = 0;
+    while (n < 3) {
+      const std::size_t len = digit_at(w, i);
+      if (len == 0) break;
+      i += len;
+      ++n;
+    }
+    if (n == 0) return false;
+  }
+  return i == w.size();
+}
+
+// [0-9a-f:]+ "::" [0-9a-f:]*: every byte in the class and a "::" that does
+// not start the word.
+bool is_ipv6(std::string_view w) {
+  bool double_colon = false;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (w[i] == ':') {
+      double_colon |= i >= 1 && i + 1 < w.size() && w[i + 1] == ':';
+    } else if (!is_lower_hex(w[i])) {
+      return false;
+    }
+  }
+  return double_colon;
+}
+
+bool is_number(std::string_view w) {
+  std::size_t i = byte_is(w, 0, '-') ? 1 : 0;
+  if (!digit_run(w, i)) return false;
+  optional_fraction(w, i);
+  return i == w.size();
+}
+
+bool is_day_or_month_name(std::string_view w) {
+  static constexpr std::array<std::string_view, 7> weekdays = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+  static constexpr std::array<std::string_view, 12> months = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                              "jul", "aug", "sep", "oct", "nov", "dec"};
+  char ascii[3];
+  bool is_ascii = true;
+  for (std::size_t i = 0; i < 3; ++i) {
+    char c = w[i];
+    is_ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    ascii[i] = c;
+  }
+  // Non-ASCII text takes the full Unicode lowercase mapping (which can
+  // change its length).
+  const std::string other = is_ascii ? std::string() : text::to_lower(w);
+  const std::string_view lower = is_ascii ? std::string_view(ascii, 3) : std::string_view(other);
+  for (std::string_view d : weekdays) {
+    if (lower == d) return true;
+  }
+  for (std::string_view m : months) {
+    if (lower == m) return true;
+  }
+  return false;
+}
+
+// Only words whose first byte is a digit, '-', ':', a lowercase hex letter or
+// a non-ASCII byte (possibly a non-ASCII digit) can pass tests 1 to 11.
+constexpr std::array<bool, 256> make_pattern_starts() {
+  std::array<bool, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = true;
+  for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = true;
+  t['-'] = t[':'] = true;
+  for (std::size_t c = 0x80; c < 256; ++c) t[c] = true;
+  return t;
+}
+constexpr std::array<bool, 256> pattern_starts = make_pattern_starts();
+
+}  // namespace
+
+namespace patterns {
+
+std::size_t iso_timestamp_length(std::string_view s, std::size_t start) {
+  std::size_t i = start;
+  if (!digits(s, i, 4) || !byte_is(s, i, '-') || !digits(s, ++i, 2) || !byte_is(s, i, '-') ||
+      !digits(s, ++i, 2) || i >= s.size()) {
+    return 0;
+  }
+  if (s[i] == 'T') {
+    ++i;
+  } else {
+    const text::Decoded d = text::decode(s, i);
+    if (!text::is_white_space(d.cp)) return 0;
+    i += d.length;
+  }
+  if (!digits(s, i, 2) || !byte_is(s, i, ':') || !digits(s, ++i, 2) || !byte_is(s, i, ':') ||
+      !digits(s, ++i, 2)) {
+    return 0;
+  }
+  optional_fraction(s, i);
+  if (byte_is(s, i, 'Z')) {
+    ++i;
+  } else if (byte_is(s, i, '+') || byte_is(s, i, '-')) {
+    std::size_t j = i + 1;
+    if (digits(s, j, 2)) {
+      // ":" is no digit, so with or without it only one reading can match.
+      if (byte_is(s, j, ':')) ++j;
+      if (digits(s, j, 2)) i = j;
+    }
+  }
+  return i - start;
+}
+
+std::size_t time_of_day_length(std::string_view s, std::size_t start) {
+  std::size_t i = start;
+  if (!digits(s, i, 2) || !byte_is(s, i, ':') || !digits(s, ++i, 2) || !byte_is(s, i, ':') ||
+      !digits(s, ++i, 2)) {
+    return 0;
+  }
+  optional_fraction(s, i);
+  return i - start;
+}
+
+}  // namespace patterns
+
+PatternKind PatternMatcher::classify(std::string_view w) {
+  if (!w.empty() && pattern_starts[static_cast<unsigned char>(w[0])]) {
+    if (patterns::iso_timestamp_length(w, 0) == w.size()) return PatternKind::Timestamp;
+    if (is_date(w)) return PatternKind::Date;
+    if (patterns::time_of_day_length(w, 0) == w.size()) return PatternKind::Timestamp;
+    if (is_uuid(w)) return PatternKind::Identifier;
+    if ((w.size() == 32 || w.size() == 40 || w.size() == 64) && all_lower_hex(w)) return PatternKind::Identifier;
+    if (is_duration(w)) return PatternKind::Duration;
+    if (is_ipv4(w)) return PatternKind::IpAddress;
+    if (is_ipv6(w)) return PatternKind::IpAddress;
+    if (is_number(w)) return PatternKind::Number;
+  }
+  if (w.size() > 7) {
+    for (char c : w) {
+      if (!is_any_hex(c)) return PatternKind::Unclassified;
+    }
+    return PatternKind::Identifier;
+  }
+  if (w.size() == 3 && is_day_or_month_name(w)) return PatternKind::Timestamp;
+  return PatternKind::Unclassified;
+}
+
+}  // namespace morvane
