@@ -28,14 +28,46 @@ void FieldData::record_type(std::string_view type_name) {
   type_counts.emplace_back(std::string(type_name), 1);
 }
 
+bool DistinctTexts::insert(std::string_view text) {
+  if (!slots_.empty() && slots_[last_].length == text.size() && text_of(slots_[last_]) == text) return false;
+  if (slots_.empty()) slots_.resize(16);
+  const std::uint64_t hash = std::hash<std::string_view>{}(text);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  for (; slots_[i].length != EMPTY; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.hash == hash && s.length == text.size() && text_of(s) == text) {
+      last_ = i;
+      return false;
+    }
+  }
+  slots_[i] = {hash, static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(text.size())};
+  texts_ += text;
+  last_ = i;
+  if (++size_ * 2 > slots_.size()) grow();
+  return true;
+}
+
+void DistinctTexts::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.size() * 2, Slot{});
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.length == EMPTY) continue;
+    std::size_t i = s.hash & mask;
+    while (slots_[i].length != EMPTY) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+  last_ = 0;  // an empty slot matches no text
+}
+
 void FieldData::record(std::string_view type_name, std::string_view sample) {
   record_type(type_name);
   // The samples are the first distinct texts: a text is new to them exactly
   // when it is new to the distinct values, which stop growing only once far
   // more than MAX_SAMPLES texts were seen.
-  if (!takes_samples() || distinct_values.contains(sample)) return;
-  distinct_values.emplace(sample);
-  if (samples.size() < MAX_SAMPLES) samples.emplace_back(sample);
+  if (takes_samples() && distinct_values.insert(sample) && samples.size() < MAX_SAMPLES)
+    samples.emplace_back(sample);
 }
 
 std::string_view sample_text(std::string_view text, std::string& scratch) {
@@ -50,8 +82,15 @@ std::string_view sample_text(std::string_view text, std::string& scratch) {
 // ---- The JSON walk ------------------------------------------------------------
 
 namespace {
+
 constexpr std::uint32_t NONE = std::numeric_limits<std::uint32_t>::max();
-}
+
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+}  // namespace
 
 // One position in the shape of the document: the path of an object member
 // or of array elements. Several nodes can share a path (a key "a.b" and the
@@ -61,7 +100,7 @@ struct JsonFieldTable::Node {
   // Members in the order first seen: consecutive objects of one shape find
   // their i-th key at position i without hashing.
   std::vector<std::pair<std::string, std::uint32_t>> members;
-  std::unordered_map<std::string, std::uint32_t, FieldData::Hash, std::equal_to<>> member_index;
+  std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> member_index;
   std::uint32_t elements = NONE;   // the node of this array's elements
   std::uint32_t data = NONE;       // index into data_
   std::uint64_t* total = nullptr;  // element total, for an elements node

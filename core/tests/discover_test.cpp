@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -428,6 +429,21 @@ TEST(DiscoverWalk, MatchesPlainWalkOnGeneratedDocuments) {
       EXPECT_EQ(report.fields[i].samples, expected[i].samples) << text;
       EXPECT_EQ(report.fields[i].present_in_pct, expected[i].present_in_pct) << text;
     }
+  }
+}
+
+TEST(DiscoverWalk, DistinctTextsMatchOrderedSet) {
+  std::mt19937 rng(11);
+  DistinctTexts texts;
+  std::set<std::string> plain;
+  for (int i = 0; i < 50000; ++i) {
+    // Short texts, often repeated right away, from a pool larger than the
+    // table's first sizes; the empty text is one of them.
+    const std::string t = rng() % 3 == 0 && !plain.empty() ? *plain.begin() : std::string(rng() % 3, 'a') + std::to_string(rng() % 3000);
+    const std::string text = t == "0" ? "" : t;
+    EXPECT_EQ(texts.insert(text), plain.insert(text).second) << text;
+    EXPECT_EQ(texts.insert(text), false);
+    ASSERT_EQ(texts.size(), plain.size());
   }
 }
 
