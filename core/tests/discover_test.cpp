@@ -235,6 +235,23 @@ TEST(Discover, PresenceAgainstNearestArray) {
   expect_fields(merged, {{"$[*].a.b", {"string"}, 3, {"n", "d", "e"}, 1.0f}});
 }
 
+TEST(Discover, DeepestNestingTheReaderAllows) {
+  // 126 levels of objects and arrays around one number.
+  std::string input;
+  std::string path = "$";
+  std::string selector;
+  for (int i = 0; i < 63; ++i) {
+    input += "{\"k\":[";
+    path += ".k[*]";
+    selector += ".k[]";
+  }
+  input += "1";
+  for (int i = 0; i < 63; ++i) input += "]}";
+  const DiscoverOutput report = discovered(input);
+  expect_fields(report, {{path, {"number"}, 1, {"1"}, 1.0f}});
+  EXPECT_EQ(pipeline_selector(report.fields), selector);
+}
+
 TEST(Discover, NearestArrayPathAndSelector) {
   EXPECT_EQ(nearest_array_path("$.a[*].b[*].c"), "$.a[*].b[*]");
   EXPECT_EQ(nearest_array_path("$.a"), std::nullopt);
