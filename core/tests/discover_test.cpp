@@ -160,6 +160,45 @@ TEST(Discover, RootsAndEntryCounts) {
   EXPECT_TRUE(is_json_map(R"({"a":{"x":1},"b":{"x":2.50},"c":-3})"));
 }
 
+TEST(Discover, PresenceAsShortest32BitFloatInJson) {
+  const DiscoverOutput report = discovered(R"([{"a":1,"b":[]},{"a":true},{"a":null,"c":"q"},{}])");
+  EXPECT_EQ(to_json(report),
+            "{\n"
+            "  \"format\": \"json\",\n"
+            "  \"entry_count\": 4,\n"
+            "  \"fields\": [\n"
+            "    {\n"
+            "      \"path\": \"$[*].a\",\n"
+            "      \"types\": [\n"
+            "        \"boolean\",\n"
+            "        \"null\",\n"
+            "        \"number\"\n"
+            "      ],\n"
+            "      \"cardinality\": 3,\n"
+            "      \"samples\": [\n"
+            "        \"1\",\n"
+            "        \"true\",\n"
+            "        \"null\"\n"
+            "      ],\n"
+            "      \"present_in_pct\": 0.75\n"
+            "    },\n"
+            "    {\n"
+            "      \"path\": \"$[*].c\",\n"
+            "      \"types\": [\n"
+            "        \"string\"\n"
+            "      ],\n"
+            "      \"cardinality\": 1,\n"
+            "      \"samples\": [\n"
+            "        \"q\"\n"
+            "      ],\n"
+            "      \"present_in_pct\": 0.25\n"
+            "    }\n"
+            "  ]\n"
+            "}");
+  const DiscoverOutput third = discovered(R"([{"a":1},{},{}])");
+  EXPECT_NE(to_json(third).find("\"present_in_pct\": 0.33333334\n"), std::string::npos);
+}
+
 TEST(Discover, JsonThatDoesNotRead) {
   const std::string deep = std::string(128, '[') + std::string(128, ']');
   for (const std::string input : {"", "[1,", "{} x", "{\"a\" 1}", deep.c_str()}) {
