@@ -74,7 +74,9 @@ struct Member {
 // Inserts or replaces `key` in a sorted object, keeping the order.
 void set_member(Object& object, std::string key, Value value);
 
-// Reads one whole document. Errors read "{} at line {} column {}".
+// Reads one whole document. Errors read "{} at line {} column {}": the line
+// counts from 1, the column counts characters from 1 on that line, and both
+// give the place where reading stopped.
 Result<Value> parse(std::string_view text);
 
 // ---- Writing ------------------------------------------------------------

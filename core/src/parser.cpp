@@ -71,10 +71,27 @@ void for_each_line(std::string_view text, std::uint64_t number, F&& f) {
   }
 }
 
+// The number of "\n" bytes. Counted in runs of 255 bytes into a one-byte
+// sum, a form compilers turn into wide vector compares; std::count with its
+// full-width counter is about twice as slow here.
+std::size_t count_line_feeds(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t total = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t end = std::min(n, i + 255);
+    unsigned char run = 0;
+    for (; i < end; ++i) run = static_cast<unsigned char>(run + (p[i] == '\n'));
+    total += run;
+  }
+  return total;
+}
+
 std::vector<Entry> parse_lines(std::string_view text) {
   std::vector<Entry> entries;
   // One entry per "\n", plus one for an unterminated last line.
-  entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  entries.reserve(count_line_feeds(text) + 1);
   for_each_line(text, 1, [&](std::string_view line, std::uint64_t n) {
     entries.push_back(Entry::from_line(line, n));
     return true;
@@ -154,7 +171,9 @@ std::vector<Entry> EntryParser::parse(std::string_view text) const {
   if (mode == ParseMode::Line) return parse_lines(text);
   if (entry_pattern) {
     const RE2& re = *entry_pattern;
-    const auto matches = [&re](std::string_view line) { return RE2::PartialMatch(line, re); };
+    const auto matches = [&re](std::string_view line) {
+      return re.Match(line, 0, line.size(), RE2::UNANCHORED, nullptr, 0);
+    };
     // The first line opens the first entry anyway; when no later line starts
     // one, the text would be a single entry and is read line by line instead.
     const std::optional<LineStart> start = first_start(text, 1, matches);

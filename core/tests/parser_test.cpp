@@ -151,6 +151,8 @@ TEST(EntryParser, InvalidPatternMessage) {
 TEST(EntryParser, EveryLineOfRealLogsLandsOnceInOrder) {
   const std::filesystem::path dir = std::filesystem::path(MORVANE_DATA_DIR) / "logs";
   if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no log data at " << dir;
+  const std::vector<EntryParser> parsers = {EntryParser(ParseMode::Line), EntryParser(ParseMode::Block),
+                                            with_pattern(R"(^\S+\s)"), with_pattern("(?i)error")};
   int logs = 0;
   for (const auto& file : std::filesystem::directory_iterator(dir)) {
     if (file.path().extension() != ".log") continue;
@@ -164,8 +166,6 @@ TEST(EntryParser, EveryLineOfRealLogsLandsOnceInOrder) {
       if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) expected.push_back(text[i]);
     }
     if (expected.ends_with('\n')) expected.pop_back();
-    const std::vector<EntryParser> parsers = {EntryParser(ParseMode::Line), EntryParser(ParseMode::Block),
-                                              with_pattern(R"(^\S+\s)"), with_pattern("(?i)error")};
     for (const EntryParser& parser : parsers) {
       const std::vector<Entry> entries = parser.parse(text);
       std::string joined;
