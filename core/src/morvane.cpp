@@ -1,0 +1,50 @@
+#include "morvane.h"
+
+#include <utility>
+
+#include "driver.h"
+#include "formatter.h"
+#include "output.h"
+
+namespace morvane {
+namespace {
+
+// Renders a finished report by the output format name. The name is looked
+// at only here, once the work has succeeded, so an error of the analysis
+// wins over an unknown name.
+template <class Report, class ToJson, class ToMarkdown>
+Result<std::string> render(const Report& report, std::string_view format, ToJson to_json_text,
+                           ToMarkdown to_markdown) {
+  if (format == "json") return to_json_text(report);
+  if (format == "markdown" || format == "md") return to_markdown(report);
+  return Error{"Unknown format: " + std::string(format) + ". Use 'json' or 'markdown'"};
+}
+
+}  // namespace
+
+Result<InputFormat> input_format_from_str(std::string_view name) {
+  if (name == "json") return InputFormat{InputFormat::Json{}};
+  if (name == "line" || name == "text" || name == "log") return InputFormat{InputFormat::Line{}};
+  if (name == "block" || name == "multiline") return InputFormat{InputFormat::Block{}};
+  return Error{"Unknown input format: '" + std::string(name) + "'. Use 'json', 'line', or 'block'"};
+}
+
+Result<std::string> process(std::string_view input, const ProcessOptions& options,
+                            std::string_view format) {
+  auto output = process_to_output(input, options, std::nullopt);
+  if (!output.ok()) return std::move(output).take_error();
+  return render(
+      output.value(), format, [](const AnalysisOutput& doc) { return to_json(doc); },
+      [](const AnalysisOutput& doc) { return MarkdownFormatter::format(doc); });
+}
+
+Result<std::string> discover_formatted(std::string_view, const InputFormat&, std::string_view) {
+  return Error{"the field discovery report is not built yet"};
+}
+
+Result<std::string> cost_preview_formatted(std::string_view, const ProcessOptions&,
+                                           std::string_view) {
+  return Error{"the cost preview report is not built yet"};
+}
+
+}  // namespace morvane
