@@ -18,6 +18,7 @@
 
 #include "data_util.h"
 #include "output.h"
+#include "parser.h"
 #include "template.h"
 #include "tokenizer.h"
 
@@ -55,21 +56,7 @@ const std::string& input() {
   return text;
 }
 
-// Line entries over `text`: a line ends at "\n", a "\r" before it removed.
-std::vector<Entry> line_entries(std::string_view text) {
-  std::vector<Entry> entries;
-  entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    entries.push_back(Entry::from_line(line, entries.size() + 1));
-    start = end + 1;
-  }
-  return entries;
-}
+std::vector<Entry> line_entries(std::string_view text) { return EntryParser(ParseMode::Line).parse(text); }
 
 // The baseline: each line cut into its blank-separated words, kept in a
 // reused list as the tokenizer keeps its tokens.

@@ -134,7 +134,7 @@ TEST(Tokenizer, AgreesWithThePlainAlgorithm) {
     ASSERT_EQ(show(Tokenizer::tokenize(line)), reference_tokens(line)) << i;
   }
   for (const auto& [file, text] : testing::read_logs()) {
-    for (std::string_view line : testing::split_lines(text)) {
+    for (std::string_view line : testing::log_lines(text)) {
       ASSERT_EQ(show(Tokenizer::tokenize(line)), reference_tokens(line)) << file << ": " << line;
     }
   }
