@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cost_preview.h"
 #include "driver.h"
 #include "formatter.h"
 #include "output.h"
@@ -42,9 +43,17 @@ Result<std::string> discover_formatted(std::string_view, const InputFormat&, std
   return Error{"the field discovery report is not built yet"};
 }
 
-Result<std::string> cost_preview_formatted(std::string_view, const ProcessOptions&,
-                                           std::string_view) {
-  return Error{"the cost preview report is not built yet"};
+Result<std::string> cost_preview_formatted(std::string_view input, const ProcessOptions& options,
+                                           std::string_view format) {
+  CostPreviewOutput report;
+  {
+    auto output = process_to_output(input, options, std::nullopt);
+    if (!output.ok()) return std::move(output).take_error();
+    report = cost_preview(output.value());
+  }  // the document is released before rendering
+  return render(
+      report, format, [](const CostPreviewOutput& r) { return to_json(r); },
+      [](const CostPreviewOutput& r) { return r.to_markdown(); });
 }
 
 }  // namespace morvane
