@@ -1,6 +1,7 @@
 #include "clustering.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -217,6 +218,35 @@ std::int64_t largest_joining_distance(std::size_t m, double threshold) {
   return d;
 }
 
+// A character histogram of a text in 128 buckets (ASCII exact, other
+// characters folded in) with counts capped at 255. Merging characters and
+// capping counts only shrink differences, so half the histogram difference
+// plus the count difference is still a lower bound of the edit distance: a
+// cheap test that rejects most unrelated pairs before the kernel runs.
+struct Histogram {
+  std::array<std::uint8_t, 128> counts{};
+  std::uint32_t total = 0;  // sum of the capped counts
+
+  explicit Histogram(std::u32string_view chars) {
+    for (char32_t c : chars) {
+      const std::size_t b = c < 128 ? c : (static_cast<std::uint32_t>(c) * 0x9E3779B1u) >> 25;
+      if (counts[b] < 255) ++counts[b];
+    }
+    for (std::uint8_t n : counts) total += n;
+  }
+};
+
+// Each character missing from one side costs at least one edit: at least
+// max(surplus of a, surplus of b) = (|diff| + |total a - total b|) / 2.
+std::size_t histogram_bound(const Histogram& a, const Histogram& b) {
+  std::uint32_t diff = 0;
+  for (std::size_t i = 0; i < 128; ++i) {
+    diff += static_cast<std::uint32_t>(std::abs(static_cast<int>(a.counts[i]) - static_cast<int>(b.counts[i])));
+  }
+  const std::uint32_t skew = a.total > b.total ? a.total - b.total : b.total - a.total;
+  return (diff + skew) / 2;
+}
+
 }  // namespace
 
 std::uint64_t edit_distance(std::string_view a, std::string_view b) {
@@ -244,6 +274,9 @@ void EditDistanceClusterer::process(const std::vector<Entry>& entries) {
   start[n] = points.size();
   const std::u32string_view all(points);
   auto chars = [&](std::size_t i) { return all.substr(start[i], start[i + 1] - start[i]); };
+  std::vector<Histogram> histograms;
+  histograms.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) histograms.emplace_back(chars(i));
 
   // Whether `l` joins the leader `k`: normalised distance d / m <= threshold,
   // with m the longer byte length and 0.0 when both texts are empty.
@@ -258,6 +291,7 @@ void EditDistanceClusterer::process(const std::vector<Entry>& entries) {
     const auto limit = static_cast<std::size_t>(dmax);
     // The distance is at least the difference of the character counts.
     if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) return false;
+    if (histogram_bound(histograms[k], histograms[l]) > limit) return false;
     return bounded_levenshtein(a, b, limit) <= limit;
   };
 

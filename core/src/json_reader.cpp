@@ -3,8 +3,9 @@
 // A hand-written recursive descent over the bytes. Nesting is limited to 127
 // levels, so the recursion is bounded. Elements and members are gathered on
 // two scratch stacks shared by the whole document and moved into containers
-// of exactly their size when a container closes; an object's members are then
-// sorted once (stably, so the last of a repeated key can be kept).
+// of exactly their size when a container closes; an object's members are
+// sorted once then, by position (stably, so the last of a repeated key can be
+// kept).
 //
 // Error positions: the line counts from 1; the column is the 1-based position,
 // in characters (Unicode scalar values, an invalid byte counting as one), of
@@ -62,37 +63,6 @@ int hex_value(char c) {
   return -1;
 }
 
-bool key_less(const Member& a, const Member& b) { return a.key < b.key; }
-
-// Orders the members by key and keeps the last of each repeated key.
-void sort_members(Object& object) {
-  const std::size_t n = object.size();
-  bool strictly_ascending = true;
-  for (std::size_t i = 1; i < n && strictly_ascending; ++i) {
-    strictly_ascending = object[i - 1].key < object[i].key;
-  }
-  if (strictly_ascending) return;
-  if (n <= 24) {
-    // Stable insertion sort: small objects are the common case.
-    for (std::size_t i = 1; i < n; ++i) {
-      if (!key_less(object[i], object[i - 1])) continue;
-      Member moving = std::move(object[i]);
-      std::size_t j = i;
-      for (; j > 0 && key_less(moving, object[j - 1]); --j) object[j] = std::move(object[j - 1]);
-      object[j] = std::move(moving);
-    }
-  } else {
-    std::stable_sort(object.begin(), object.end(), key_less);
-  }
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + 1 < n && object[i + 1].key == object[i].key) continue;  // a later one wins
-    if (kept != i) object[kept] = std::move(object[i]);
-    ++kept;
-  }
-  object.resize(kept);
-}
-
 class Reader {
  public:
   explicit Reader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
@@ -138,9 +108,24 @@ class Reader {
 
   void skip_whitespace() {
     const char* p = p_;
-    while (p < end_ && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+    if (p == end_ || static_cast<unsigned char>(*p) > ' ') return;  // mostly none
+    for (;;) {
+      // Indentation comes in long runs of spaces.
+      while (end_ - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (w != 0x2020202020202020) break;
+        p += 8;
+      }
+      if (p == end_ || (*p != ' ' && *p != '\n' && *p != '\r' && *p != '\t')) break;
+      ++p;
+    }
     p_ = p;
   }
+
+  // Whether the value ahead is an array or object, whose own elements and
+  // members grow the scratch stacks (and may move what they hold).
+  bool container_ahead() const { return p_ < end_ && (*p_ == '[' || *p_ == '{'); }
 
   bool read_value(Value& out) {
     if (p_ == end_) return fail("EOF while parsing a value", p_);
@@ -332,10 +317,12 @@ class Reader {
     return true;
   }
 
-  // Reads the string whose opening quote is at p_.
+  // Reads the string whose opening quote is at p_. A string with escapes is
+  // gathered in buffer_ first, so that `out` is allocated once.
   bool read_string(std::string& out) {
     const char* p = p_ + 1;
     const char* run = p;
+    bool escaped = false;
     for (;;) {
       // Eight bytes at a time while none needs a look.
       while (end_ - p >= 8) {
@@ -359,22 +346,33 @@ class Reader {
           ++p;
           break;
         case kQuote:
-          out.append(run, p);
+          if (escaped) {
+            buffer_.append(run, p);
+            out.assign(buffer_);
+          } else {
+            out.assign(run, p);
+          }
           p_ = p + 1;
           return true;
         case kBackslash:
-          out.append(run, p);
-          if (!read_escape(p, out)) return false;
+          if (!escaped) {
+            buffer_.clear();
+            escaped = true;
+          }
+          buffer_.append(run, p);
+          if (!read_escape(p, buffer_)) return false;
           run = p;
           break;
         case kControl:
           return fail("control character (\\u0000-\\u001F) found while parsing a string", p);
-        case kNonAscii: {
-          const text::Decoded d = text::decode(std::string_view(p, static_cast<std::size_t>(end_ - p)), 0);
-          if (d.length == 1) return fail("invalid unicode code point", p);
-          p += d.length;
+        case kNonAscii:
+          // Text in other scripts comes in runs of such characters.
+          do {
+            const text::Decoded d = text::decode(std::string_view(p, static_cast<std::size_t>(end_ - p)), 0);
+            if (d.length == 1) return fail("invalid unicode code point", p);
+            p += d.length;
+          } while (p < end_ && static_cast<unsigned char>(*p) >= 0x80);
           break;
-        }
       }
     }
   }
@@ -387,9 +385,13 @@ class Reader {
     const std::size_t base = elements_.size();
     if (*p_ != ']') {
       for (;;) {
-        Value element;
-        if (!read_value(element)) return false;
-        elements_.push_back(std::move(element));
+        if (container_ahead()) {
+          Value nested;
+          if (!read_value(nested)) return false;
+          elements_.push_back(std::move(nested));
+        } else if (!read_value(elements_.emplace_back())) {
+          return false;
+        }
         skip_whitespace();
         if (p_ == end_) return fail("EOF while parsing a list", p_);
         if (*p_ == ']') break;
@@ -416,15 +418,20 @@ class Reader {
     if (*p_ != '}') {
       for (;;) {
         if (*p_ != '"') return fail("key must be a string", p_);
-        Member member;
-        if (!read_string(member.key)) return false;
+        const std::size_t index = members_.size();
+        if (!read_string(members_.emplace_back().key)) return false;
         skip_whitespace();
         if (p_ == end_) return fail("EOF while parsing an object", p_);
         if (*p_ != ':') return fail("expected `:`", p_);
         ++p_;
         skip_whitespace();
-        if (!read_value(member.value)) return false;
-        members_.push_back(std::move(member));
+        if (container_ahead()) {
+          Value nested;
+          if (!read_value(nested)) return false;
+          members_[index].value = std::move(nested);
+        } else if (!read_value(members_[index].value)) {
+          return false;
+        }
         skip_whitespace();
         if (p_ == end_) return fail("EOF while parsing an object", p_);
         if (*p_ == '}') break;
@@ -436,12 +443,38 @@ class Reader {
       }
     }
     ++p_;
-    auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
-    Object& object = out.data.emplace<Object>(std::make_move_iterator(first), std::make_move_iterator(members_.end()));
-    members_.erase(first, members_.end());
-    sort_members(object);
+    close_object(out.data.emplace<Object>(), base);
     --depth_;
     return true;
+  }
+
+  // Moves the members gathered since `base` into `object`, ordered by key,
+  // keeping the last of a repeated key. Only positions are sorted, so each
+  // member moves once.
+  void close_object(Object& object, std::size_t base) {
+    const Member* members = members_.data() + base;
+    const std::size_t n = members_.size() - base;
+    bool strictly_ascending = true;
+    for (std::size_t i = 1; i < n && strictly_ascending; ++i) {
+      strictly_ascending = members[i - 1].key < members[i].key;
+    }
+    object.reserve(n);
+    if (strictly_ascending) {
+      for (std::size_t i = 0; i < n; ++i) object.push_back(std::move(members_[base + i]));
+    } else {
+      order_.resize(n);
+      for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint32_t>(i);
+      // Ties broken by position: the same order as a stable sort.
+      std::sort(order_.begin(), order_.end(), [members](std::uint32_t a, std::uint32_t b) {
+        const int c = members[a].key.compare(members[b].key);
+        return c < 0 || (c == 0 && a < b);
+      });
+      for (std::size_t i = 0; i < n; ++i) {
+        if (i + 1 < n && members[order_[i + 1]].key == members[order_[i]].key) continue;  // a later one wins
+        object.push_back(std::move(members_[base + order_[i]]));
+      }
+    }
+    members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(base), members_.end());
   }
 
   const char* begin_;
@@ -450,6 +483,8 @@ class Reader {
   int depth_ = 0;
   std::vector<Value> elements_;
   std::vector<Member> members_;
+  std::vector<std::uint32_t> order_;  // scratch of close_object
+  std::string buffer_;                // scratch of read_string
   const char* description_ = "";
   const char* at_ = nullptr;
 };

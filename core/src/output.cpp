@@ -307,8 +307,9 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(std::vector<std
   std::uint64_t last = numbers[0];
   for (std::size_t i = 1; i < numbers.size(); ++i) {
     // A repeated number is not "one more than the one before", so it starts a
-    // new run as well.
-    if (last != UINT64_MAX && numbers[i] == last + 1) {
+    // new run as well. (At the largest value last + 1 wraps to 0, which no
+    // later, larger-or-equal number equals.)
+    if (numbers[i] == last + 1) {
       last = numbers[i];
       continue;
     }

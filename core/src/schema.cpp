@@ -8,7 +8,6 @@ namespace morvane {
 namespace {
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-constexpr std::size_t kTypeCount = 6;
 
 // The value whose shape stands one level down for a member: an object
 // itself, or the first object element of an array.
@@ -278,27 +277,28 @@ std::size_t SignatureGrouper::choose_group(const SchemaSignature& signature) {
   // An empty shape scores 1.0 against an empty one and 0.0 against any other.
   if (signature.fields.empty()) return first_empty_group_.value_or(none);
 
-  // Count, per group, the keys it shares with this shape with the same kind.
+  // Count, per group, the keys it shares with this shape, and how many of
+  // them hold the same kind on both sides.
   std::vector<std::uint32_t> touched;
   for (std::size_t k = 0; k < signature.fields.size(); ++k) {
     auto id = key_ids_.find(signature.fields[k]);
     if (id == key_ids_.end()) continue;
-    const std::size_t token = id->second * kTypeCount + static_cast<std::size_t>(signature.field_types[k]);
-    if (token >= postings_.size()) continue;
-    for (std::uint32_t g : postings_[token]) {
-      if (shared_[g]++ == 0) touched.push_back(g);
+    for (const Posting& posting : postings_[id->second]) {
+      Shared& shared = shared_[posting.group];
+      if (shared.keys++ == 0) touched.push_back(posting.group);
+      if (posting.type == signature.field_types[k]) ++shared.same_kind;
     }
   }
-  // Each name of the union scores at most 1.0, and only the shared names of
-  // equal kind score at all, so similarity <= m / (|a| + |b| - m). Rounding is
-  // monotonic, so the computed similarity never exceeds the computed bound.
+  // Only the shared keys of the same kind score, each at most 1.0, over the
+  // union of the keys: similarity <= same_kind / union. Rounding is monotonic,
+  // so the computed similarity never exceeds the computed bound either.
   std::vector<std::uint32_t> candidates;
   for (std::uint32_t g : touched) {
-    const double m = shared_[g];
-    shared_[g] = 0;
+    const Shared shared = shared_[g];
+    shared_[g] = {};
     const double union_size =
-        static_cast<double>(signature.fields.size() + shapes_[group_shape_[g]].fields.size()) - m;
-    if (m / union_size >= threshold_) candidates.push_back(g);
+        static_cast<double>(signature.fields.size() + shapes_[group_shape_[g]].fields.size() - shared.keys);
+    if (static_cast<double>(shared.same_kind) / union_size >= threshold_) candidates.push_back(g);
   }
   std::sort(candidates.begin(), candidates.end());
   for (std::uint32_t g : candidates) {
@@ -308,13 +308,12 @@ std::size_t SignatureGrouper::choose_group(const SchemaSignature& signature) {
 }
 
 void SignatureGrouper::index_group(std::size_t group, const SchemaSignature& signature) {
-  shared_.push_back(0);
+  shared_.emplace_back();
   if (signature.fields.empty() && !first_empty_group_) first_empty_group_ = group;
   for (std::size_t k = 0; k < signature.fields.size(); ++k) {
     auto [id, inserted] = key_ids_.try_emplace(signature.fields[k], key_ids_.size());
-    const std::size_t token = id->second * kTypeCount + static_cast<std::size_t>(signature.field_types[k]);
-    if (token >= postings_.size()) postings_.resize(token + kTypeCount);
-    postings_[token].push_back(static_cast<std::uint32_t>(group));
+    if (inserted) postings_.emplace_back();
+    postings_[id->second].push_back({static_cast<std::uint32_t>(group), signature.field_types[k]});
   }
 }
 

@@ -77,7 +77,7 @@ TextListMap smallest_distinct_samples(const TextListMap& samples);
 // never change, so the first group that qualifies for one qualifies for the
 // other), so each distinct signature is compared only once; and a group is
 // only compared when the keys the two signatures share with equal kinds could
-// reach the threshold.
+// reach the threshold over the union of their keys.
 class SignatureGrouper {
  public:
   SignatureGrouper(double threshold, std::size_t depth);
@@ -113,10 +113,19 @@ class SignatureGrouper {
 
   std::vector<std::size_t> group_shape_;
   std::optional<std::size_t> first_empty_group_;
-  // (key, kind) tokens of the founding signatures -> groups holding them.
+  // Per key of the founding signatures: the groups that hold it, with its kind.
+  struct Posting {
+    std::uint32_t group;
+    JsonType type;
+  };
   std::unordered_map<std::string, std::size_t> key_ids_;
-  std::vector<std::vector<std::uint32_t>> postings_;
-  std::vector<std::uint32_t> shared_;  // per group, scratch
+  std::vector<std::vector<Posting>> postings_;
+  // Per group, scratch for one comparison.
+  struct Shared {
+    std::uint32_t keys = 0;
+    std::uint32_t same_kind = 0;
+  };
+  std::vector<Shared> shared_;
 };
 
 }  // namespace morvane

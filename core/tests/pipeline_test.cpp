@@ -154,6 +154,7 @@ TEST(PipelineLexer, NumbersAndIdentifiers) {
       {"5.", {Token::integer_lit(5), Token::punct(K::Dot)}},
       {"5.x", {Token::integer_lit(5), Token::punct(K::Dot), Token::ident("x")}},
       {"007", {Token::integer_lit(7)}},
+      {std::string(30, '0') + "18446744073709551615", {Token::integer_lit(18446744073709551615ull)}},
       {"_a9b c", {Token::ident("_a9b"), Token::ident("c")}},
       {"9a", {Token::integer_lit(9), Token::ident("a")}},
       {"==!=*,|", {Token::punct(K::Eq), Token::punct(K::Ne), Token::punct(K::Star), Token::punct(K::Comma),
@@ -169,6 +170,34 @@ TEST(PipelineLexer, NumbersAndIdentifiers) {
     for (const auto& [token, start] : r.value()) got.push_back(token);
     EXPECT_EQ(got, c.tokens) << c.text;
   }
+}
+
+Parser parser_over(const std::string& text) {
+  Tokenizer t{text, 0};
+  auto tokens = t.tokenize();
+  EXPECT_TRUE(tokens.ok()) << text;
+  return Parser{tokens.ok() ? std::move(tokens).value() : Tokens{}, 0};
+}
+
+TEST(PipelineParser, OperationsAdvanceOverWhatTheyConsume) {
+  using K = Token::Kind;
+  Parser p = parser_over(") x");
+  auto failed = p.expect(Token::punct(K::LParen));
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), (ParseError{"expected LParen, got RParen", 0}));
+  EXPECT_EQ(p.pos, 1u);  // consumed even though it failed
+
+  p = parser_over(".a . b.[");
+  auto path = p.parse_del_path_expr();
+  ASSERT_TRUE(path.ok());
+  EXPECT_EQ(path.value(), (KeyPath{"a", "b"}));
+  EXPECT_EQ(p.pos, 4u);  // a Dot without a name after it is left unread
+
+  p = parser_over(".a.b");
+  auto key = p.parse_field_expr();
+  ASSERT_TRUE(key.ok());
+  EXPECT_EQ(key.value(), "a");
+  EXPECT_EQ(p.pos, 2u);
 }
 
 TEST(PipelineLexer, AdvanceCharMovesByWholeCharacters) {

@@ -1,0 +1,438 @@
+#include "discover.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <set>
+#include <unordered_map>
+#include <variant>
+
+#include "columns.h"
+#include "morvane.h"
+#include "parser.h"
+#include "text.h"
+#include "tokenizer.h"
+
+namespace morvane {
+
+// ---- Observations -----------------------------------------------------------
+
+void FieldData::record_type(std::string_view type_name) {
+  ++count;
+  for (auto& [name, n] : type_counts) {
+    if (name == type_name) {
+      ++n;
+      return;
+    }
+  }
+  type_counts.emplace_back(std::string(type_name), 1);
+}
+
+void FieldData::record(std::string_view type_name, std::string_view sample) {
+  record_type(type_name);
+  // The samples are the first distinct texts: a text is new to them exactly
+  // when it is new to the distinct values, which stop growing only once far
+  // more than MAX_SAMPLES texts were seen.
+  if (!takes_samples() || distinct_values.contains(sample)) return;
+  distinct_values.emplace(sample);
+  if (samples.size() < MAX_SAMPLES) samples.emplace_back(sample);
+}
+
+std::string_view sample_text(std::string_view text, std::string& scratch) {
+  if (text.size() <= MAX_SAMPLE_CHARS) return text;  // bytes bound characters
+  const std::string_view head = text::prefix_chars(text, MAX_SAMPLE_CHARS);
+  if (head.size() == text.size()) return text;
+  scratch.assign(head);
+  scratch += "\u2026";
+  return scratch;
+}
+
+// ---- The JSON walk ------------------------------------------------------------
+
+namespace {
+constexpr std::uint32_t NONE = std::numeric_limits<std::uint32_t>::max();
+}
+
+// One position in the shape of the document: the path of an object member
+// or of array elements. Several nodes can share a path (a key "a.b" and the
+// nested keys a and b); they share its observations and element total.
+struct JsonFieldTable::Node {
+  std::string path;
+  // Members in the order first seen: consecutive objects of one shape find
+  // their i-th key at position i without hashing.
+  std::vector<std::pair<std::string, std::uint32_t>> members;
+  std::unordered_map<std::string, std::uint32_t, FieldData::Hash, std::equal_to<>> member_index;
+  std::uint32_t elements = NONE;   // the node of this array's elements
+  std::uint32_t data = NONE;       // index into data_
+  std::uint64_t* total = nullptr;  // element total, for an elements node
+};
+
+struct JsonFieldTable::Walk {
+  JsonFieldTable& table;
+  std::string scratch;
+
+  std::uint32_t add_node(std::string path) {
+    table.nodes_.emplace_back().path = std::move(path);
+    return static_cast<std::uint32_t>(table.nodes_.size() - 1);
+  }
+
+  std::uint32_t member(std::uint32_t node, std::size_t position, const std::string& key) {
+    {
+      Node& n = table.nodes_[node];
+      if (position < n.members.size() && n.members[position].first == key) return n.members[position].second;
+      if (auto it = n.member_index.find(key); it != n.member_index.end()) return it->second;
+    }
+    std::string path = table.nodes_[node].path;
+    path += '.';
+    path += key;
+    const std::uint32_t child = add_node(std::move(path));
+    Node& n = table.nodes_[node];
+    n.members.emplace_back(key, child);
+    n.member_index.emplace(key, child);
+    return child;
+  }
+
+  std::uint32_t elements(std::uint32_t node) {
+    if (table.nodes_[node].elements != NONE) return table.nodes_[node].elements;
+    const std::uint32_t child = add_node(table.nodes_[node].path + "[*]");
+    Node& c = table.nodes_[child];
+    c.total = &table.totals_.try_emplace(c.path, 0).first->second;
+    table.nodes_[node].elements = child;
+    return child;
+  }
+
+  FieldData& data(std::uint32_t node) {
+    Node& n = table.nodes_[node];
+    if (n.data == NONE) {
+      auto [it, fresh] = table.data_by_path_.try_emplace(n.path, table.data_.size());
+      if (fresh) table.data_.emplace_back();
+      n.data = static_cast<std::uint32_t>(it->second);
+    }
+    return table.data_[n.data];
+  }
+
+  void visit(const json::Value& value, std::uint32_t node) {
+    switch (value.kind()) {
+      case json::Value::Kind::Object: {
+        const json::Object& object = *value.as_object();
+        for (std::size_t i = 0; i < object.size(); ++i) visit(object[i].value, member(node, i, object[i].key));
+        return;
+      }
+      case json::Value::Kind::Array: {
+        const json::Array& array = *value.as_array();
+        const std::uint32_t child = elements(node);
+        *table.nodes_[child].total += array.size();
+        for (const json::Value& element : array) visit(element, child);
+        return;
+      }
+      case json::Value::Kind::Null:
+        data(node).record("null", "null");
+        return;
+      case json::Value::Kind::Bool:
+        data(node).record("boolean", std::get<bool>(value.data) ? "true" : "false");
+        return;
+      case json::Value::Kind::String:
+        data(node).record("string", sample_text(*value.as_string(), scratch));
+        return;
+      case json::Value::Kind::U64:
+      case json::Value::Kind::I64:
+      case json::Value::Kind::F64: {
+        FieldData& d = data(node);
+        if (!d.takes_samples()) {
+          d.record_type("number");
+          return;
+        }
+        scratch.clear();
+        json::write_compact(scratch, value);
+        d.record("number", scratch);
+        return;
+      }
+    }
+  }
+};
+
+void collect_leaf_fields(const json::Value& value, std::string_view path, JsonFieldTable& table) {
+  JsonFieldTable::Walk walk{table, {}};
+  walk.visit(value, walk.add_node(std::string(path)));
+}
+
+std::vector<std::pair<std::string, const FieldData*>> JsonFieldTable::fields() const {
+  std::vector<std::pair<std::string, const FieldData*>> out;
+  out.reserve(data_by_path_.size());
+  for (const auto& [path, index] : data_by_path_) out.emplace_back(path, &data_[index]);
+  return out;
+}
+
+// ---- Summaries ----------------------------------------------------------------
+
+std::optional<std::string_view> nearest_array_path(std::string_view path) {
+  const std::size_t at = path.rfind("[*]");
+  if (at == std::string_view::npos) return std::nullopt;
+  return path.substr(0, at + 3);
+}
+
+namespace {
+
+FieldSummary summary_base(std::string path, const FieldData& data) {
+  FieldSummary s;
+  s.path = std::move(path);
+  for (const auto& [name, n] : data.type_counts) s.types.push_back(name);
+  std::sort(s.types.begin(), s.types.end());
+  s.cardinality = data.distinct_values.size();
+  s.samples = data.samples;
+  return s;
+}
+
+}  // namespace
+
+FieldSummary json_field_summary(const std::string& path, const FieldData& data, const ElementTotals& totals) {
+  FieldSummary s = summary_base(path, data);
+  s.present_in_pct = 1.0f;
+  // The nearest "[*]" normally names an array the walk met. A key that
+  // itself holds "[*]" forges one that no array made; the presence is then
+  // measured against the nearest array that does exist, if any.
+  std::string_view prefix = path;
+  while (const std::optional<std::string_view> a = nearest_array_path(prefix)) {
+    if (const auto it = totals.find(*a); it != totals.end()) {
+      if (it->second > 0)
+        s.present_in_pct = std::min(1.0f, static_cast<float>(data.count) / static_cast<float>(it->second));
+      break;
+    }
+    prefix = a->substr(0, a->size() - 3);
+  }
+  return s;
+}
+
+FieldSummary slot_field_summary(std::size_t position, const FieldData& data, std::uint64_t entry_count) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, position).ptr;
+  FieldSummary s = summary_base("slot[" + std::string(digits, end) + "]", data);
+  s.present_in_pct = static_cast<float>(data.count) / static_cast<float>(entry_count);
+  return s;
+}
+
+std::optional<std::string> pipeline_selector(const std::vector<FieldSummary>& fields) {
+  std::set<std::string_view> arrays;
+  for (const FieldSummary& f : fields)
+    if (const auto a = nearest_array_path(f.path)) arrays.insert(*a);
+  if (arrays.empty()) return std::nullopt;
+  std::string_view shortest = *arrays.begin();
+  for (std::string_view a : arrays)
+    if (a.size() < shortest.size()) shortest = a;
+  if (shortest == "$[*]") return std::nullopt;
+  if (shortest.starts_with('$')) shortest.remove_prefix(1);
+  std::string selector;
+  for (std::size_t i = 0; i < shortest.size();) {
+    if (shortest.substr(i).starts_with("[*]")) {
+      selector += "[]";
+      i += 3;
+    } else {
+      selector += shortest[i++];
+    }
+  }
+  return selector;
+}
+
+std::vector<std::string> double_quote_samples(const std::vector<std::string>& samples) {
+  std::vector<std::string> out;
+  out.reserve(samples.size());
+  for (const std::string& s : samples) out.push_back("\"" + s + "\"");
+  return out;
+}
+
+// ---- Discovery --------------------------------------------------------------------
+
+namespace {
+
+std::string_view slot_type_name(TokenKind kind) {
+  switch (kind) {
+    case TokenKind::Word: return "literal";
+    case TokenKind::Number: return "number";
+    case TokenKind::Timestamp:
+    case TokenKind::Date: return "timestamp";
+    case TokenKind::Identifier: return "identifier";
+    case TokenKind::Duration: return "duration";
+    case TokenKind::IpAddress: return "ip_address";
+    case TokenKind::Whitespace:
+    case TokenKind::Punctuation: break;
+  }
+  return {};  // not a text-carrying token; never recorded
+}
+
+Result<DiscoverOutput> discover_json(std::string_view input) {
+  Result<json::Value> parsed = json::parse(input);
+  if (!parsed) return Error{"Failed to parse JSON: " + parsed.error()};
+  json::Value root = std::move(parsed).value();
+
+  DiscoverOutput report;
+  report.format = "json";
+  if (const json::Array* array = root.as_array()) {
+    report.entry_count = array->size();
+  } else if (root.is_object() && is_json_map(input)) {
+    // A map of entries: its member values, in key order, stand for an array.
+    // They are taken from the document already read, which holds what
+    // parse_json_map would read again.
+    json::Array values;
+    values.reserve(root.as_object()->size());
+    for (json::Member& m : *root.as_object()) values.push_back(std::move(m.value));
+    report.entry_count = values.size();
+    root = json::Value(std::move(values));
+  } else {
+    report.entry_count = 1;
+  }
+
+  JsonFieldTable table;
+  collect_leaf_fields(root, "$", table);
+  for (const auto& [path, data] : table.fields())
+    report.fields.push_back(json_field_summary(path, *data, table.element_totals()));
+  return report;
+}
+
+}  // namespace
+
+DiscoverOutput discover_entries(std::vector<Entry> entries, std::string_view format) {
+  DiscoverOutput report;
+  report.format = std::string(format);
+  report.entry_count = entries.size();
+  std::vector<FieldData> slots;
+  std::vector<Token> tokens;
+  std::string scratch;
+  for (const Entry& entry : entries) {
+    Tokenizer::tokenize_into(entry.line(0), tokens);
+    std::size_t position = 0;
+    for (const Token& token : tokens) {
+      if (!token.carries_text()) continue;
+      if (position == slots.size()) slots.emplace_back();
+      slots[position++].record(slot_type_name(token.kind), sample_text(token.text, scratch));
+    }
+  }
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    report.fields.push_back(slot_field_summary(i, slots[i], report.entry_count));
+  return report;
+}
+
+Result<DiscoverOutput> discover(std::string_view input, const InputFormat& input_format) {
+  struct Visitor {
+    std::string_view input;
+    Result<DiscoverOutput> operator()(const InputFormat::Json&) const { return discover_json(input); }
+    Result<DiscoverOutput> operator()(const InputFormat::Line&) const {
+      return discover_entries(EntryParser(ParseMode::Line).parse(input), "line");
+    }
+    Result<DiscoverOutput> operator()(const InputFormat::Block& block) const {
+      EntryParser parser(ParseMode::Block);
+      if (block.entry_pattern) {
+        Result<EntryParser> with = parser.with_entry_pattern(*block.entry_pattern);
+        if (!with) return std::move(with).take_error();
+        parser = std::move(with).value();
+      }
+      return discover_entries(parser.parse(input), "block");
+    }
+  };
+  return std::visit(Visitor{input}, input_format.kind);
+}
+
+// ---- Rendering --------------------------------------------------------------------
+
+namespace {
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+void append_u64(std::string& out, std::uint64_t n) {
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
+}
+
+}  // namespace
+
+std::string DiscoverOutput::to_markdown() const {
+  const std::optional<std::string> selector = pipeline_selector(fields);
+  std::string out = "Format: " + format + "  |  Entries: ";
+  append_u64(out, entry_count);
+  if (format == "json" && entry_count == 1 && selector) out += "  (root object \u2014 use path selector below)";
+  out += "\n";
+  if (fields.empty()) {
+    out += "No fields found.\n";
+    return out;
+  }
+
+  std::vector<std::string> types;
+  types.reserve(fields.size());
+  std::size_t path_width = 4;
+  std::size_t types_width = 5;
+  for (const FieldSummary& f : fields) {
+    types.push_back(join(f.types, ", "));
+    path_width = std::max(path_width, f.path.size());
+    types_width = std::max(types_width, types.back().size());
+  }
+
+  append_left(out, "Path", path_width);
+  out += "  ";
+  append_left(out, "Types", types_width);
+  out += "  Cardinality  Samples\n";
+  out.append(path_width + types_width + 30, '-');
+  out += "\n";
+  std::string number;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldSummary& f = fields[i];
+    append_left(out, f.path, path_width);
+    out += "  ";
+    append_left(out, types[i], types_width);
+    out += "  ";
+    number.clear();
+    append_u64(number, f.cardinality);
+    append_right(out, number, 11);
+    out += "  ";
+    out += join(double_quote_samples(f.samples), ", ");
+    if (f.cardinality > f.samples.size()) out += ", \u2026";
+    out += "\n";
+  }
+
+  if (format == "json") {
+    out += "\nPipeline selector: ";
+    out += selector ? *selector : "(top-level array \u2014 no path selection needed; use verbs directly)";
+    out += "\n";
+  }
+  return out;
+}
+
+std::string to_json(const DiscoverOutput& report) {
+  std::string out;
+  json::Writer w(out, true);
+  w.begin_object();
+  w.key("format");
+  w.string(report.format);
+  w.key("entry_count");
+  w.u64(report.entry_count);
+  w.key("fields");
+  w.begin_array();
+  for (const FieldSummary& f : report.fields) {
+    w.begin_object();
+    w.key("path");
+    w.string(f.path);
+    w.key("types");
+    w.begin_array();
+    for (const std::string& t : f.types) w.string(t);
+    w.end_array();
+    w.key("cardinality");
+    w.u64(f.cardinality);
+    w.key("samples");
+    w.begin_array();
+    for (const std::string& s : f.samples) w.string(s);
+    w.end_array();
+    w.key("present_in_pct");
+    w.f32(f.present_in_pct);
+    w.end_object();
+  }
+  w.end_array();
+  w.end_object();
+  return out;
+}
+
+}  // namespace morvane
