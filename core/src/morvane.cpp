@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cost_preview.h"
+#include "discover.h"
 #include "driver.h"
 #include "formatter.h"
 #include "output.h"
@@ -39,8 +40,13 @@ Result<std::string> process(std::string_view input, const ProcessOptions& option
       [](const AnalysisOutput& doc) { return MarkdownFormatter::format(doc); });
 }
 
-Result<std::string> discover_formatted(std::string_view, const InputFormat&, std::string_view) {
-  return Error{"the field discovery report is not built yet"};
+Result<std::string> discover_formatted(std::string_view input, const InputFormat& input_format,
+                                       std::string_view format) {
+  auto report = discover(input, input_format);
+  if (!report.ok()) return std::move(report).take_error();
+  return render(
+      report.value(), format, [](const DiscoverOutput& r) { return to_json(r); },
+      [](const DiscoverOutput& r) { return r.to_markdown(); });
 }
 
 Result<std::string> cost_preview_formatted(std::string_view input, const ProcessOptions& options,

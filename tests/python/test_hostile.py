@@ -87,3 +87,29 @@ def test_memory_does_not_grow_over_many_calls():
     gc.collect()
     grown = resident_bytes() - before
     assert grown < 8 * 1024 * 1024, f"resident memory grew by {grown} bytes"
+
+
+ALLOCATION_FAILURE = """
+import resource, sys, morvane
+text = "word 1 2 3\\n" * 2_000_000
+morvane.process("warm up", "line")
+with open("/proc/self/statm") as f:
+    mapped = int(f.read().split()[0]) * resource.getpagesize()
+# Room for a little more than the text: the analysis runs out of memory.
+resource.setrlimit(resource.RLIMIT_AS, (mapped + 64 * 2**20, resource.RLIM_INFINITY))
+try:
+    morvane.process(text, "line", pipeline={pipeline!r})
+except MemoryError:
+    print("MemoryError")
+"""
+
+
+@pytest.mark.skipif(not __import__("os").path.exists("/proc/self/statm"), reason="needs /proc")
+@pytest.mark.parametrize("pipeline", [None, "similar(0.3)", "outliers", "group_by(slot[1])"])
+def test_allocation_failure_becomes_memory_error(pipeline):
+    import subprocess
+    import sys
+
+    run = subprocess.run([sys.executable, "-c", ALLOCATION_FAILURE.format(pipeline=pipeline)],
+                         capture_output=True, text=True, timeout=300)
+    assert (run.returncode, run.stdout) == (0, "MemoryError\n"), run.stderr

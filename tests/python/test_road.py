@@ -4,7 +4,7 @@ import json
 
 import pytest
 
-from morvane import cost_preview, process
+from morvane import cost_preview, discover, process
 
 PATH_ON_TEXT = (
     "path selection (e.g. '.foo[]') is only valid for JSON input; "
@@ -176,3 +176,36 @@ def test_slot_groups_order():
     groups = doc["results"]["groups"]
     assert [(g["count"], g["line_ranges"]) for g in groups] == [
         (2, [[1, 1], [3, 3]]), (2, [[2, 2], [4, 4]]), (1, [[5, 5]]), (1, [[6, 6]]), (1, [[7, 7]])]
+
+
+# ---- Discovery and cost preview through the same entry points -------------------------
+
+def test_discover_reports():
+    doc = json.loads(discover("a b\nc d", "line"))
+    assert (doc["format"], doc["entry_count"]) == ("line", 2)
+    assert [f["path"] for f in doc["fields"]] == ["slot[0]", "slot[1]"]
+    assert json.loads(discover('[{"a": 1}]', "json"))["fields"][0]["path"] == "$[*].a"
+    assert discover("a b", "line", format="md") == discover("a b", "line", format="markdown")
+    assert not discover("a b", "line", format="md").startswith("{")
+
+
+def test_cost_preview_reports():
+    doc = json.loads(cost_preview(LINES, "line"))
+    assert list(doc)[:2] == ["estimated_tokens", "fields"]
+    assert doc["estimated_tokens"] > 0 and doc["fields"]
+    # the same analysis as process: a pipeline narrows what is priced
+    top0 = json.loads(cost_preview(LINES, "line", pipeline="top(0)"))
+    assert top0["estimated_tokens"] < doc["estimated_tokens"]
+    assert cost_preview(LINES, "line", format="md") == cost_preview(LINES, "line", format="markdown")
+
+
+@pytest.mark.parametrize("call,message", [
+    (lambda: discover("{", "json", format="xml"), "Failed to parse JSON: "),
+    (lambda: discover("a", "line", format="xml"), "Unknown format: xml. Use 'json' or 'markdown'"),
+    (lambda: cost_preview("[]", "json", format="xml"), "No JSON objects found in input"),
+    (lambda: cost_preview("x", "line", format="xml"), "Unknown format: xml. Use 'json' or 'markdown'"),
+])
+def test_report_errors_win_over_the_format_name(call, message):
+    with pytest.raises(ValueError) as info:
+        call()
+    assert info.value.args[0].startswith(message)

@@ -1,0 +1,89 @@
+"""The cost of the Python layer: process(text, "line") on 100 MB of the shared
+logs through morvane._morvane, beside the C++ core's BM_Process on the same
+text in the same run, and the peak memory of the call as a multiple of the
+input size.
+
+usage: python_bench.py PATH/TO/process_bench
+"""
+
+import json
+import pathlib
+import resource
+import subprocess
+import sys
+import time
+
+import morvane
+
+MIB = 1024 * 1024
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+LOGS = ROOT.parent / "shared" / "data" / "logs"
+REPEAT = 3
+
+
+def logs_text(min_bytes):
+    """The text of the C++ benchmarks' logs_text: every .log in name order,
+    each ending with a line break, repeated until min_bytes is reached."""
+    once = b""
+    for path in sorted(LOGS.glob("*.log")):
+        data = path.read_bytes()
+        once += data if data.endswith(b"\n") or not data else data + b"\n"
+    copies = max(1, -(-min_bytes // len(once)))
+    return b"".join([once] * copies).decode("utf-8")
+
+
+def python_seconds(text):
+    best = float("inf")
+    for _ in range(REPEAT):
+        start = time.perf_counter()
+        morvane.process(text, "line")
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+def core_seconds(program):
+    out = subprocess.run(
+        [program, "--benchmark_filter=^BM_Process$", f"--benchmark_repetitions={REPEAT}",
+         "--benchmark_min_time=1x", "--benchmark_format=json"],
+        check=True, capture_output=True, text=True).stdout
+    runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
+    return min(b["real_time"] for b in runs) / 1000.0  # reported in ms
+
+
+def peak_memory_ratio():
+    """Measured in a fresh interpreter so that nothing else has raised the peak."""
+    code = f"""
+import resource, sys
+sys.path[:0] = {sys.path!r}
+import python_bench, morvane
+text = python_bench.logs_text(100 * python_bench.MIB)
+morvane.process("warm up", "line")
+with open("/proc/self/statm") as f:
+    before = int(f.read().split()[1]) * resource.getpagesize()
+morvane.process(text, "line")
+peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+print((peak - before) / len(text.encode()))
+"""
+    out = subprocess.run([sys.executable, "-c", code], check=True, capture_output=True, text=True,
+                         cwd=pathlib.Path(__file__).parent).stdout
+    return float(out)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    if not LOGS.is_dir():
+        sys.exit(f"benchmark data missing: {LOGS}")
+    text = logs_text(100 * MIB)
+    morvane.process("warm up", "line")
+    py = python_seconds(text)
+    core = core_seconds(sys.argv[1])
+    print(f"== python: process(text, \"line\") on {len(text.encode()) / MIB:.0f} MiB of logs")
+    print(f"core (C++ process)       {core * 1000:9.1f} ms   1.000")
+    print(f"Python morvane.process   {py * 1000:9.1f} ms   {py / core:.3f}  "
+          f"(overhead {100 * (py / core - 1):+.1f}%)")
+    print(f"peak memory of the call  {peak_memory_ratio():.2f} x the input size")
+
+
+if __name__ == "__main__":
+    main()
