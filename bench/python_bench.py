@@ -8,7 +8,6 @@ usage: python_bench.py PATH/TO/process_bench
 
 import json
 import pathlib
-import resource
 import subprocess
 import sys
 import time
@@ -18,7 +17,7 @@ import morvane
 MIB = 1024 * 1024
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 LOGS = ROOT.parent / "shared" / "data" / "logs"
-REPEAT = 3
+ROUNDS = 3
 
 
 def logs_text(min_bytes):
@@ -33,18 +32,15 @@ def logs_text(min_bytes):
 
 
 def python_seconds(text):
-    best = float("inf")
-    for _ in range(REPEAT):
-        start = time.perf_counter()
-        morvane.process(text, "line")
-        best = min(best, time.perf_counter() - start)
-    return best
+    start = time.perf_counter()
+    morvane.process(text, "line")
+    return time.perf_counter() - start
 
 
 def core_seconds(program):
     out = subprocess.run(
-        [program, "--benchmark_filter=^BM_Process$", f"--benchmark_repetitions={REPEAT}",
-         "--benchmark_min_time=1x", "--benchmark_format=json"],
+        [program, "--benchmark_filter=^BM_Process$", "--benchmark_min_time=1x",
+         "--benchmark_format=json"],
         check=True, capture_output=True, text=True).stdout
     runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
     return min(b["real_time"] for b in runs) / 1000.0  # reported in ms
@@ -76,8 +72,12 @@ def main():
         sys.exit(f"benchmark data missing: {LOGS}")
     text = logs_text(100 * MIB)
     morvane.process("warm up", "line")
-    py = python_seconds(text)
-    core = core_seconds(sys.argv[1])
+    # Alternate the two so that a change in machine load hits both alike;
+    # the best round of each counts.
+    py = core = float("inf")
+    for _ in range(ROUNDS):
+        py = min(py, python_seconds(text))
+        core = min(core, core_seconds(sys.argv[1]))
     print(f"== python: process(text, \"line\") on {len(text.encode()) / MIB:.0f} MiB of logs")
     print(f"core (C++ process)       {core * 1000:9.1f} ms   1.000")
     print(f"Python morvane.process   {py * 1000:9.1f} ms   {py / core:.3f}  "
