@@ -17,7 +17,7 @@ import morvane
 MIB = 1024 * 1024
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 LOGS = ROOT.parent / "shared" / "data" / "logs"
-ROUNDS = 3
+ROUNDS = 5
 
 
 def logs_text(min_bytes):
