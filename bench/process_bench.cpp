@@ -59,9 +59,20 @@ void BM_Process(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text().size()));
 }
 
+// A two-line input: the fixed cost of one call, which python_bench.py sets
+// beside the same call through the module.
+void BM_ProcessSmall(benchmark::State& state) {
+  const auto options = line_options();
+  for (auto _ : state) {
+    auto rendered = morvane::process("connect from 10.0.0.1\ndisk full\n", options, "json");
+    benchmark::DoNotOptimize(rendered);
+  }
+}
+
 BENCHMARK(BM_Baseline_CountLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcessToOutput)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Process)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessSmall);
 
 }  // namespace
 

@@ -37,13 +37,25 @@ def python_seconds(text):
     return time.perf_counter() - start
 
 
-def core_seconds(program):
+SMALL = "connect from 10.0.0.1\ndisk full\n"
+SMALL_CALLS = 20000
+
+
+def python_small_seconds():
+    start = time.perf_counter()
+    for _ in range(SMALL_CALLS):
+        morvane.process(SMALL, "line")
+    return (time.perf_counter() - start) / SMALL_CALLS
+
+
+def core_seconds(program, name, min_time="1x"):
     out = subprocess.run(
-        [program, "--benchmark_filter=^BM_Process$", "--benchmark_min_time=1x",
+        [program, f"--benchmark_filter=^{name}$", f"--benchmark_min_time={min_time}",
          "--benchmark_format=json"],
         check=True, capture_output=True, text=True).stdout
     runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
-    return min(b["real_time"] for b in runs) / 1000.0  # reported in ms
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    return min(b["real_time"] * scale[b["time_unit"]] for b in runs)
 
 
 def peak_memory_ratio():
@@ -74,15 +86,20 @@ def main():
     morvane.process("warm up", "line")
     # Alternate the two so that a change in machine load hits both alike;
     # the best round of each counts.
-    py = core = float("inf")
+    py = core = py_small = core_small = float("inf")
     for _ in range(ROUNDS):
         py = min(py, python_seconds(text))
-        core = min(core, core_seconds(sys.argv[1]))
+        core = min(core, core_seconds(sys.argv[1], "BM_Process"))
+        py_small = min(py_small, python_small_seconds())
+        core_small = min(core_small, core_seconds(sys.argv[1], "BM_ProcessSmall", "0.5s"))
     print(f"== python: process(text, \"line\") on {len(text.encode()) / MIB:.0f} MiB of logs")
     print(f"core (C++ process)       {core * 1000:9.1f} ms   1.000")
     print(f"Python morvane.process   {py * 1000:9.1f} ms   {py / core:.3f}  "
           f"(overhead {100 * (py / core - 1):+.1f}%)")
     print(f"peak memory of the call  {peak_memory_ratio():.2f} x the input size")
+    print("== python: process on a two-line text, per call")
+    print(f"core (C++ process)       {core_small * 1e6:9.2f} us   1.000")
+    print(f"Python morvane.process   {py_small * 1e6:9.2f} us   {py_small / core_small:.3f}")
 
 
 if __name__ == "__main__":
