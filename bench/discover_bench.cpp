@@ -1,7 +1,8 @@
 // Field discovery beside reading alone: the JSON reader for a JSON document,
 // line splitting for a log. Discovery reads the same way and then walks
 // every value or tokenizes every first line, so the ratio of the two
-// throughputs is its cost over reading.
+// throughputs is its cost over reading. For a log, tokenizing the lines
+// alone is a second baseline: it bounds what line discovery can reach.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "json.h"
 #include "morvane.h"
 #include "parser.h"
+#include "tokenizer.h"
 
 namespace morvane::bench {
 namespace {
@@ -51,9 +53,25 @@ void BM_DiscoverLines(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+void BM_TokenizeLines(benchmark::State& state) {
+  const std::string& text = log_text();
+  const std::vector<Entry> entries = EntryParser(ParseMode::Line).parse(text);
+  std::vector<Token> tokens;
+  for (auto _ : state) {
+    std::size_t n = 0;
+    for (const Entry& e : entries) {
+      Tokenizer::tokenize_into(e.line(0), tokens);
+      n += tokens.size();
+    }
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 BENCHMARK(BM_JsonRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DiscoverJson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LineSplit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TokenizeLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DiscoverLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "clustering.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "text.h"
@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::size_t kWord = 64;
 constexpr std::size_t kSlots = 128;  // open-addressing slots per block, at most 64 used
+constexpr std::size_t kKeptPattern = 64 * kWord;  // longest pattern whose tables stay allocated
 
 // For each block of 64 pattern characters and each character, the bit mask
 // of the rows holding that character. ASCII characters index a dense table;
@@ -123,42 +124,50 @@ std::size_t levenshtein_word(const PatternMasks& masks, std::size_t m, std::u32s
   return score;
 }
 
+// One column step of a block. The horizontal delta entering the block's top
+// row comes in as two carry bits (+1, -1) and the one leaving its row `top`
+// goes out through them.
+inline void advance_block(std::uint64_t eq, std::uint64_t& pv, std::uint64_t& mv, std::uint64_t& hp_carry,
+                          std::uint64_t& hn_carry, unsigned top) {
+  const std::uint64_t x = eq | hn_carry;
+  const std::uint64_t d0 = (((x & pv) + pv) ^ pv) | x | mv;
+  std::uint64_t hp = mv | ~(d0 | pv);
+  std::uint64_t hn = d0 & pv;
+  const std::uint64_t hp_in = hp_carry;
+  const std::uint64_t hn_in = hn_carry;
+  hp_carry = (hp >> top) & 1;
+  hn_carry = (hn >> top) & 1;
+  hp = (hp << 1) | hp_in;
+  hn = (hn << 1) | hn_in;
+  pv = hn | ~(d0 | hp);
+  mv = hp & d0;
+}
+
 std::size_t levenshtein_blocks(Scratch& s, std::size_t m, std::u32string_view text, std::size_t max) {
   const std::size_t blocks = (m + kWord - 1) / kWord;
   s.pv.assign(blocks, ~std::uint64_t{0});
   s.mv.assign(blocks, 0);
   std::uint64_t* pvs = s.pv.data();
   std::uint64_t* mvs = s.mv.data();
-  const unsigned last_bit = static_cast<unsigned>((m - 1) % kWord);
+  const std::size_t inner = blocks - 1;
+  const auto last_bit = static_cast<unsigned>((m - 1) % kWord);
   std::size_t score = m;
   const std::size_t n = text.size();
   for (std::size_t j = 0; j < n; ++j) {
     const char32_t c = text[j];
-    const std::uint64_t* row = c < 128 ? s.masks.ascii_row(c) : nullptr;
-    int hin = 1;  // row 0 of the table grows by one per column
-    for (std::size_t w = 0; w < blocks; ++w) {
-      std::uint64_t eq = row ? row[w] : s.masks.get(w, c);
-      const std::uint64_t pv = pvs[w];
-      const std::uint64_t mv = mvs[w];
-      const std::uint64_t xv = eq | mv;
-      if (hin < 0) eq |= 1;
-      const std::uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
-      std::uint64_t ph = mv | ~(xh | pv);
-      std::uint64_t mh = pv & xh;
-      const unsigned top = w + 1 == blocks ? last_bit : kWord - 1;
-      const int hout = static_cast<int>((ph >> top) & 1) - static_cast<int>((mh >> top) & 1);
-      ph <<= 1;
-      mh <<= 1;
-      if (hin < 0) {
-        mh |= 1;
-      } else if (hin > 0) {
-        ph |= 1;
+    std::uint64_t hp_carry = 1;  // row 0 of the table grows by one per column
+    std::uint64_t hn_carry = 0;
+    if (c < 128) {
+      const std::uint64_t* row = s.masks.ascii_row(c);
+      for (std::size_t w = 0; w < inner; ++w) advance_block(row[w], pvs[w], mvs[w], hp_carry, hn_carry, kWord - 1);
+      advance_block(row[inner], pvs[inner], mvs[inner], hp_carry, hn_carry, last_bit);
+    } else {
+      for (std::size_t w = 0; w < inner; ++w) {
+        advance_block(s.masks.get(w, c), pvs[w], mvs[w], hp_carry, hn_carry, kWord - 1);
       }
-      pvs[w] = mh | ~(xv | ph);
-      mvs[w] = ph & xv;
-      hin = hout;
+      advance_block(s.masks.get(inner, c), pvs[inner], mvs[inner], hp_carry, hn_carry, last_bit);
     }
-    score = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(score) + hin);
+    score = score + hp_carry - hn_carry;
     if (score > max + (n - j - 1)) return max + 1;
   }
   return score;
@@ -182,11 +191,14 @@ std::size_t bounded_levenshtein(std::u32string_view a, std::u32string_view b, st
   max = std::min(max, b.size());  // the distance never exceeds the longer length
   if (b.size() - a.size() > max) return max + 1;
 
+  // Reused between calls so that short comparisons allocate nothing; the
+  // tables of a very long pattern are released again after its call.
   thread_local Scratch scratch;
   scratch.masks.build(a);
   const std::size_t d = a.size() <= kWord ? levenshtein_word(scratch.masks, a.size(), b, max)
                                           : levenshtein_blocks(scratch, a.size(), b, max);
   scratch.masks.clear(a);
+  if (a.size() > kKeptPattern) scratch = Scratch();
   return d;
 }
 
@@ -220,9 +232,9 @@ std::int64_t largest_joining_distance(std::size_t m, double threshold) {
 
 // A character histogram of a text in 128 buckets (ASCII exact, other
 // characters folded in) with counts capped at 255. Merging characters and
-// capping counts only shrink differences, so half the histogram difference
-// plus the count difference is still a lower bound of the edit distance: a
-// cheap test that rejects most unrelated pairs before the kernel runs.
+// capping counts only shrink the surpluses of one text over the other, so the
+// bound below still holds: a cheap test that rejects most unrelated pairs
+// before the kernel runs.
 struct Histogram {
   std::array<std::uint8_t, 128> counts{};
   std::uint32_t total = 0;  // sum of the capped counts
@@ -236,8 +248,9 @@ struct Histogram {
   }
 };
 
-// Each character missing from one side costs at least one edit: at least
-// max(surplus of a, surplus of b) = (|diff| + |total a - total b|) / 2.
+// Every character of one text that the other lacks costs an edit, so the
+// distance is at least the larger surplus, max(P, N), where P + N is the
+// summed difference of the counts and P - N the difference of the totals.
 std::size_t histogram_bound(const Histogram& a, const Histogram& b) {
   std::uint32_t diff = 0;
   for (std::size_t i = 0; i < 128; ++i) {
@@ -295,6 +308,8 @@ void EditDistanceClusterer::process(const std::vector<Entry>& entries) {
     return bounded_levenshtein(a, b, limit) <= limit;
   };
 
+  // Below 0 (or NaN) not even two empty texts join: no comparison can succeed.
+  const bool can_join = threshold >= 0.0;
   std::vector<char> taken(n, 0);
   for (std::size_t k = 0; k < n; ++k) {
     if (taken[k]) continue;
@@ -303,7 +318,7 @@ void EditDistanceClusterer::process(const std::vector<Entry>& entries) {
     cluster.representative = entries[k].content();
     cluster.members.push_back(k);
     cluster.line_numbers = entries[k].line_numbers();
-    for (std::size_t l = k + 1; l < n; ++l) {
+    for (std::size_t l = k + 1; can_join && l < n; ++l) {
       if (taken[l] || !joins(k, l)) continue;
       taken[l] = 1;
       cluster.members.push_back(l);

@@ -28,14 +28,46 @@ void FieldData::record_type(std::string_view type_name) {
   type_counts.emplace_back(std::string(type_name), 1);
 }
 
+bool DistinctTexts::insert(std::string_view text) {
+  if (!slots_.empty() && slots_[last_].length == text.size() && text_of(slots_[last_]) == text) return false;
+  if (slots_.empty()) slots_.resize(16);
+  const std::uint64_t hash = std::hash<std::string_view>{}(text);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  for (; slots_[i].length != EMPTY; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.hash == hash && s.length == text.size() && text_of(s) == text) {
+      last_ = i;
+      return false;
+    }
+  }
+  slots_[i] = {hash, static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(text.size())};
+  texts_ += text;
+  last_ = i;
+  if (++size_ * 2 > slots_.size()) grow();
+  return true;
+}
+
+void DistinctTexts::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.size() * 2, Slot{});
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.length == EMPTY) continue;
+    std::size_t i = s.hash & mask;
+    while (slots_[i].length != EMPTY) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+  last_ = 0;  // an empty slot matches no text
+}
+
 void FieldData::record(std::string_view type_name, std::string_view sample) {
   record_type(type_name);
   // The samples are the first distinct texts: a text is new to them exactly
   // when it is new to the distinct values, which stop growing only once far
   // more than MAX_SAMPLES texts were seen.
-  if (!takes_samples() || distinct_values.contains(sample)) return;
-  distinct_values.emplace(sample);
-  if (samples.size() < MAX_SAMPLES) samples.emplace_back(sample);
+  if (takes_samples() && distinct_values.insert(sample) && samples.size() < MAX_SAMPLES)
+    samples.emplace_back(sample);
 }
 
 std::string_view sample_text(std::string_view text, std::string& scratch) {
@@ -50,18 +82,29 @@ std::string_view sample_text(std::string_view text, std::string& scratch) {
 // ---- The JSON walk ------------------------------------------------------------
 
 namespace {
-constexpr std::uint32_t NONE = std::numeric_limits<std::uint32_t>::max();
-}
 
-// One position in the shape of the document: the path of an object member
-// or of array elements. Several nodes can share a path (a key "a.b" and the
-// nested keys a and b); they share its observations and element total.
+constexpr std::uint32_t NONE = std::numeric_limits<std::uint32_t>::max();
+
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+}  // namespace
+
+// One position in the shape of the document: an object member or the
+// elements of an array. Several nodes can share a path (a key "a.b" and the
+// nested keys a and b); they share its observations and element total. A
+// node keeps only its own step of the path; whole paths are made for the
+// nodes that need one (leaves and array elements), so deep nesting under
+// long keys does not store every prefix again at every level.
 struct JsonFieldTable::Node {
-  std::string path;
+  std::uint32_t parent = NONE;
+  std::string step;  // "." and the key, "[*]", or the root's whole path
   // Members in the order first seen: consecutive objects of one shape find
   // their i-th key at position i without hashing.
   std::vector<std::pair<std::string, std::uint32_t>> members;
-  std::unordered_map<std::string, std::uint32_t, FieldData::Hash, std::equal_to<>> member_index;
+  std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> member_index;
   std::uint32_t elements = NONE;   // the node of this array's elements
   std::uint32_t data = NONE;       // index into data_
   std::uint64_t* total = nullptr;  // element total, for an elements node
@@ -71,9 +114,19 @@ struct JsonFieldTable::Walk {
   JsonFieldTable& table;
   std::string scratch;
 
-  std::uint32_t add_node(std::string path) {
-    table.nodes_.emplace_back().path = std::move(path);
+  std::uint32_t add_node(std::uint32_t parent, std::string step) {
+    Node& n = table.nodes_.emplace_back();
+    n.parent = parent;
+    n.step = std::move(step);
     return static_cast<std::uint32_t>(table.nodes_.size() - 1);
+  }
+
+  std::string path_of(std::uint32_t node) const {
+    std::vector<std::uint32_t> chain;
+    for (std::uint32_t n = node; n != NONE; n = table.nodes_[n].parent) chain.push_back(n);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) path += table.nodes_[*it].step;
+    return path;
   }
 
   std::uint32_t member(std::uint32_t node, std::size_t position, const std::string& key) {
@@ -82,10 +135,7 @@ struct JsonFieldTable::Walk {
       if (position < n.members.size() && n.members[position].first == key) return n.members[position].second;
       if (auto it = n.member_index.find(key); it != n.member_index.end()) return it->second;
     }
-    std::string path = table.nodes_[node].path;
-    path += '.';
-    path += key;
-    const std::uint32_t child = add_node(std::move(path));
+    const std::uint32_t child = add_node(node, "." + key);
     Node& n = table.nodes_[node];
     n.members.emplace_back(key, child);
     n.member_index.emplace(key, child);
@@ -94,21 +144,19 @@ struct JsonFieldTable::Walk {
 
   std::uint32_t elements(std::uint32_t node) {
     if (table.nodes_[node].elements != NONE) return table.nodes_[node].elements;
-    const std::uint32_t child = add_node(table.nodes_[node].path + "[*]");
-    Node& c = table.nodes_[child];
-    c.total = &table.totals_.try_emplace(c.path, 0).first->second;
+    const std::uint32_t child = add_node(node, "[*]");
+    table.nodes_[child].total = &table.totals_.try_emplace(path_of(child), 0).first->second;
     table.nodes_[node].elements = child;
     return child;
   }
 
   FieldData& data(std::uint32_t node) {
-    Node& n = table.nodes_[node];
-    if (n.data == NONE) {
-      auto [it, fresh] = table.data_by_path_.try_emplace(n.path, table.data_.size());
+    if (table.nodes_[node].data == NONE) {
+      auto [it, fresh] = table.data_by_path_.try_emplace(path_of(node), table.data_.size());
       if (fresh) table.data_.emplace_back();
-      n.data = static_cast<std::uint32_t>(it->second);
+      table.nodes_[node].data = static_cast<std::uint32_t>(it->second);
     }
-    return table.data_[n.data];
+    return table.data_[table.nodes_[node].data];
   }
 
   void visit(const json::Value& value, std::uint32_t node) {
@@ -153,7 +201,7 @@ struct JsonFieldTable::Walk {
 
 void collect_leaf_fields(const json::Value& value, std::string_view path, JsonFieldTable& table) {
   JsonFieldTable::Walk walk{table, {}};
-  walk.visit(value, walk.add_node(std::string(path)));
+  walk.visit(value, walk.add_node(NONE, std::string(path)));
 }
 
 std::vector<std::pair<std::string, const FieldData*>> JsonFieldTable::fields() const {

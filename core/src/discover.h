@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -48,18 +47,39 @@ struct DiscoverOutput {
   std::string to_markdown() const;
 };
 
+// The distinct sample texts of a field: an open-addressing table of hashes
+// and places in one buffer that holds each text once. Consecutive equal
+// texts (a log level, a repeated flag) are found without hashing.
+class DistinctTexts {
+ public:
+  // Adds `text` unless present; true when it was added.
+  bool insert(std::string_view text);
+  std::size_t size() const { return size_; }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = EMPTY;
+  };
+  static constexpr std::uint32_t EMPTY = 0xFFFFFFFF;
+
+  std::string_view text_of(const Slot& slot) const { return std::string_view(texts_).substr(slot.offset, slot.length); }
+  void grow();
+
+  std::vector<Slot> slots_;
+  std::string texts_;
+  std::size_t size_ = 0;
+  std::size_t last_ = 0;  // slot of the text inserted or found last
+};
+
 // The observations of one field while the input is walked.
 struct FieldData {
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-
   std::vector<std::string> samples;
   // Type name to number of observations, in order first seen (a field rarely
   // has more than one or two types).
   std::vector<std::pair<std::string, std::uint64_t>> type_counts;
-  std::unordered_set<std::string, Hash, std::equal_to<>> distinct_values;
+  DistinctTexts distinct_values;
   std::uint64_t count = 0;
 
   void record(std::string_view type_name, std::string_view sample);

@@ -31,16 +31,18 @@ struct Value {
 
   Storage data;
 
+  // Defined below, once Member is complete: constructing the variant
+  // instantiates the destructors of every alternative.
   Value() = default;
-  Value(Null) {}
-  Value(bool b) : data(b) {}
-  Value(std::uint64_t n) : data(n) {}
-  Value(std::int64_t n) : data(n) {}
-  Value(double d) : data(d) {}
-  Value(std::string s) : data(std::move(s)) {}
-  Value(const char* s) : data(std::string(s)) {}
-  Value(Array a) : data(std::move(a)) {}
-  Value(Object o) : data(std::move(o)) {}
+  Value(Null);
+  Value(bool b);
+  Value(std::uint64_t n);
+  Value(std::int64_t n);
+  Value(double d);
+  Value(std::string s);
+  Value(const char* s);
+  Value(Array a);
+  Value(Object o);
 
   Kind kind() const { return static_cast<Kind>(data.index()); }
   bool is_null() const { return kind() == Kind::Null; }
@@ -71,10 +73,22 @@ struct Member {
   bool operator==(const Member& other) const = default;
 };
 
+inline Value::Value(Null) {}
+inline Value::Value(bool b) : data(b) {}
+inline Value::Value(std::uint64_t n) : data(n) {}
+inline Value::Value(std::int64_t n) : data(n) {}
+inline Value::Value(double d) : data(d) {}
+inline Value::Value(std::string s) : data(std::move(s)) {}
+inline Value::Value(const char* s) : data(std::string(s)) {}
+inline Value::Value(Array a) : data(std::move(a)) {}
+inline Value::Value(Object o) : data(std::move(o)) {}
+
 // Inserts or replaces `key` in a sorted object, keeping the order.
 void set_member(Object& object, std::string key, Value value);
 
-// Reads one whole document. Errors read "{} at line {} column {}".
+// Reads one whole document. Errors read "{} at line {} column {}": the line
+// counts from 1, the column counts characters from 1 on that line, and both
+// give the place where reading stopped.
 Result<Value> parse(std::string_view text);
 
 // ---- Writing ------------------------------------------------------------

@@ -13,6 +13,7 @@
 // character when the text ended early.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -54,6 +55,19 @@ const std::array<double, 309>& powers_of_ten() {
   return table;
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+
+// Eight bytes as one word, the first byte lowest.
+std::uint64_t load8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+// The position of the first non-zero byte of a non-zero word from load8.
+int first_flagged_byte(std::uint64_t w) { return std::countr_zero(w) / 8; }
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int hex_value(char c) {
@@ -61,6 +75,21 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// A member's place in the key order: its first eight bytes, compared as one
+// number in byte order, settle most comparisons without reaching the text.
+struct SortKey {
+  std::uint64_t prefix;
+  std::size_t index;
+};
+
+std::uint64_t key_prefix(const std::string& key) {
+  unsigned char bytes[8] = {};
+  std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 8));
+  std::uint64_t prefix = 0;
+  for (unsigned char b : bytes) prefix = prefix << 8 | b;
+  return prefix;
 }
 
 class Reader {
@@ -112,9 +141,11 @@ class Reader {
     for (;;) {
       // Indentation comes in long runs of spaces.
       while (end_ - p >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        if (w != 0x2020202020202020) break;
+        const std::uint64_t other = load8(p) ^ (kOnes * ' ');
+        if (other != 0) {
+          p += first_flagged_byte(other);
+          break;
+        }
         p += 8;
       }
       if (p == end_ || (*p != ' ' && *p != '\n' && *p != '\r' && *p != '\t')) break;
@@ -324,21 +355,21 @@ class Reader {
     const char* run = p;
     bool escaped = false;
     for (;;) {
-      // Eight bytes at a time while none needs a look.
+      // Eight bytes at a time up to the first byte that needs a look.
       while (end_ - p >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        constexpr std::uint64_t kOnes = 0x0101010101010101;
-        constexpr std::uint64_t kHigh = 0x8080808080808080;
+        const std::uint64_t w = load8(p);
         const std::uint64_t quote = w ^ (kOnes * '"');
         const std::uint64_t backslash = w ^ (kOnes * '\\');
-        const std::uint64_t special = ((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) |
-                                      ((backslash - kOnes) & ~backslash) | w;
-        if ((special & kHigh) == 0) {
-          p += 8;
-        } else {
+        // The high bit of each byte below 0x20, equal to '"' or '\\', or not
+        // ASCII; exact up to the first such byte.
+        const std::uint64_t special =
+            (((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | w) &
+            (kOnes * 0x80);
+        if (special != 0) {
+          p += first_flagged_byte(special);
           break;
         }
+        p += 8;
       }
       if (p == end_) return fail("EOF while parsing a string", p);
       switch (kStringClass[static_cast<unsigned char>(*p)]) {
@@ -463,15 +494,17 @@ class Reader {
       for (std::size_t i = 0; i < n; ++i) object.push_back(std::move(members_[base + i]));
     } else {
       order_.resize(n);
-      for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint32_t>(i);
+      for (std::size_t i = 0; i < n; ++i) order_[i] = {key_prefix(members[i].key), i};
       // Ties broken by position: the same order as a stable sort.
-      std::sort(order_.begin(), order_.end(), [members](std::uint32_t a, std::uint32_t b) {
-        const int c = members[a].key.compare(members[b].key);
-        return c < 0 || (c == 0 && a < b);
+      std::sort(order_.begin(), order_.end(), [members](const SortKey& a, const SortKey& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        const int c = members[a.index].key.compare(members[b.index].key);
+        return c < 0 || (c == 0 && a.index < b.index);
       });
       for (std::size_t i = 0; i < n; ++i) {
-        if (i + 1 < n && members[order_[i + 1]].key == members[order_[i]].key) continue;  // a later one wins
-        object.push_back(std::move(members_[base + order_[i]]));
+        const std::size_t at = order_[i].index;
+        if (i + 1 < n && members[order_[i + 1].index].key == members[at].key) continue;  // a later one wins
+        object.push_back(std::move(members_[base + at]));
       }
     }
     members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(base), members_.end());
@@ -483,8 +516,8 @@ class Reader {
   int depth_ = 0;
   std::vector<Value> elements_;
   std::vector<Member> members_;
-  std::vector<std::uint32_t> order_;  // scratch of close_object
-  std::string buffer_;                // scratch of read_string
+  std::vector<SortKey> order_;  // scratch of close_object
+  std::string buffer_;          // scratch of read_string
   const char* description_ = "";
   const char* at_ = nullptr;
 };

@@ -1,8 +1,10 @@
 // JSON text forms: strings, integers, floats, the compact and indented forms,
 // and the streaming Writer.
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "json.h"
 
@@ -91,6 +93,18 @@ void write_string(std::string& out, std::string_view text) {
   const char* end = p + text.size();
   while (p < end) {
     const char* run = p;
+    // Eight bytes at a time while none is a quote, a backslash or below 0x20.
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      constexpr std::uint64_t kOnes = 0x0101010101010101;
+      const std::uint64_t quote = w ^ (kOnes * '"');
+      const std::uint64_t backslash = w ^ (kOnes * '\\');
+      const std::uint64_t special =
+          ((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash);
+      if ((special & (kOnes * 0x80)) != 0) break;
+      p += 8;
+    }
     while (p < end && kEscape[static_cast<unsigned char>(*p)] == 0) ++p;
     out.append(run, p);
     if (p == end) break;
@@ -202,6 +216,7 @@ void Writer::before_value() {
 }
 
 void Writer::key(std::string_view name) {
+  assert(!counts_.empty() && !after_key_);
   if (counts_.back()++ > 0) out_ += ',';
   newline_indent();
   write_string(out_, name);
@@ -216,6 +231,7 @@ void Writer::begin_object() {
 }
 
 void Writer::end_object() {
+  assert(!counts_.empty() && !after_key_);
   const std::size_t n = counts_.back();
   counts_.pop_back();
   if (n > 0) newline_indent();
@@ -229,6 +245,7 @@ void Writer::begin_array() {
 }
 
 void Writer::end_array() {
+  assert(!counts_.empty());
   const std::size_t n = counts_.back();
   counts_.pop_back();
   if (n > 0) newline_indent();

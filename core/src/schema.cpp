@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -8,6 +9,8 @@ namespace morvane {
 namespace {
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+// A (key, kind) token is key id * kTypeSlots + kind.
+constexpr std::size_t kTypeSlots = 8;
 
 // The value whose shape stands one level down for a member: an object
 // itself, or the first object element of an array.
@@ -239,7 +242,7 @@ TextListMap smallest_distinct_samples(const TextListMap& samples) {
 // ---- First-fit grouping -----------------------------------------------------
 
 SignatureGrouper::SignatureGrouper(double threshold, std::size_t depth)
-    : threshold_(threshold), depth_(depth), memoise_(threshold <= 1.0) {}
+    : threshold_(threshold), depth_(depth), memoise_(threshold <= 1.0), group_token_start_{0} {}
 
 SignatureGrouper::Placement SignatureGrouper::place(const json::Value& object) {
   const json::Object& members = *object.as_object();
@@ -254,11 +257,13 @@ SignatureGrouper::Placement SignatureGrouper::place(const json::Value& object) {
   }
   SchemaSignature signature = *SchemaSignature::from_value_with_depth(object, depth_);
   // Above a threshold of 1 (or NaN) nothing qualifies, not even an equal shape.
-  const std::size_t group = memoise_ ? choose_group(signature) : group_count();
+  Tokens tokens;
+  if (memoise_ && threshold_ > 0.0) tokens = tokens_of(signature);
+  const std::size_t group = memoise_ ? choose_group(signature, tokens) : group_count();
   const std::size_t shape = shapes_.size();
   if (group == group_count()) {
     group_shape_.push_back(shape);
-    if (memoise_) index_group(group, signature);
+    if (memoise_) index_group(group, signature, tokens);
   }
   shapes_.push_back(std::move(signature));
   shape_group_.push_back(group);
@@ -270,50 +275,91 @@ SignatureGrouper::Placement SignatureGrouper::place(const json::Value& object) {
   return {group, shape};
 }
 
-std::size_t SignatureGrouper::choose_group(const SchemaSignature& signature) {
+// The (key, kind) tokens of `signature`, ascending, and their prefix in the
+// grouper's fixed probing order that any signature reaching the threshold
+// with it must share a token with.
+//
+// Only keys present on both sides with the same kind score, each at most 1.0,
+// over a union of at least n keys, so a qualifying pair shares at least the
+// least o with o / n >= threshold (as rounded: the computed similarity never
+// exceeds the computed o / n) tokens, for n the size of either side. Two token
+// sets sharing o tokens share one among the first n - o + 1 of each, whatever
+// the order, as long as both sides use the same.
+SignatureGrouper::Tokens SignatureGrouper::tokens_of(const SchemaSignature& signature) {
+  const std::size_t n = signature.fields.size();
+  Tokens tokens;
+  if (n == 0) return tokens;
+  tokens.sorted.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    auto [id, inserted] = key_ids_.try_emplace(signature.fields[k], key_ids_.size());
+    tokens.sorted.push_back(id->second * kTypeSlots + static_cast<std::size_t>(signature.field_types[k]));
+  }
+  std::sort(tokens.sorted.begin(), tokens.sorted.end());
+  // A pseudo-random but fixed order spreads common keys over the prefixes.
+  tokens.prefix = tokens.sorted;
+  std::sort(tokens.prefix.begin(), tokens.prefix.end(), [](std::uint64_t a, std::uint64_t b) { return mix(a) < mix(b); });
+  const double count = static_cast<double>(n);
+  std::size_t overlap = std::min<std::size_t>(n, static_cast<std::size_t>(std::ceil(threshold_ * count)));
+  overlap = std::max<std::size_t>(overlap, 1);
+  while (overlap > 1 && static_cast<double>(overlap - 1) / count >= threshold_) --overlap;
+  while (overlap < n && !(static_cast<double>(overlap) / count >= threshold_)) ++overlap;
+  tokens.prefix.resize(n - overlap + 1);
+  return tokens;
+}
+
+std::size_t SignatureGrouper::choose_group(const SchemaSignature& signature, const Tokens& tokens) {
   const std::size_t none = group_count();
   if (none == 0) return none;
   if (threshold_ <= 0.0) return 0;  // every similarity qualifies
   // An empty shape scores 1.0 against an empty one and 0.0 against any other.
   if (signature.fields.empty()) return first_empty_group_.value_or(none);
 
-  // Count, per group, the keys it shares with this shape, and how many of
-  // them hold the same kind on both sides.
-  std::vector<std::uint32_t> touched;
-  for (std::size_t k = 0; k < signature.fields.size(); ++k) {
-    auto id = key_ids_.find(signature.fields[k]);
-    if (id == key_ids_.end()) continue;
-    for (const Posting& posting : postings_[id->second]) {
-      Shared& shared = shared_[posting.group];
-      if (shared.keys++ == 0) touched.push_back(posting.group);
-      if (posting.type == signature.field_types[k]) ++shared.same_kind;
+  ++stamp_;
+  std::vector<std::uint32_t> candidates;
+  for (std::uint64_t token : tokens.prefix) {
+    if (token >= postings_.size()) continue;
+    for (std::uint32_t g : postings_[token]) {
+      if (seen_[g] == stamp_) continue;
+      seen_[g] = stamp_;
+      candidates.push_back(g);
     }
   }
-  // Only the shared keys of the same kind score, each at most 1.0, over the
-  // union of the keys: similarity <= same_kind / union. Rounding is monotonic,
-  // so the computed similarity never exceeds the computed bound either.
-  std::vector<std::uint32_t> candidates;
-  for (std::uint32_t g : touched) {
-    const Shared shared = shared_[g];
-    shared_[g] = {};
-    const double union_size =
-        static_cast<double>(signature.fields.size() + shapes_[group_shape_[g]].fields.size() - shared.keys);
-    if (static_cast<double>(shared.same_kind) / union_size >= threshold_) candidates.push_back(g);
-  }
   std::sort(candidates.begin(), candidates.end());
+  const std::vector<std::uint64_t>& mine = tokens.sorted;
   for (std::uint32_t g : candidates) {
+    // Shared keys, and shared keys of the same kind, by a merge of the token
+    // lists: similarity <= same_kind / union, exactly equal at depth 0.
+    const std::uint64_t* theirs = group_tokens_.data() + group_token_start_[g];
+    const std::size_t their_count = group_token_start_[g + 1] - group_token_start_[g];
+    std::size_t i = 0, j = 0, shared = 0, same_kind = 0;
+    while (i < mine.size() && j < their_count) {
+      const std::uint64_t a = mine[i] / kTypeSlots, b = theirs[j] / kTypeSlots;
+      if (a < b) {
+        ++i;
+      } else if (b < a) {
+        ++j;
+      } else {
+        ++shared;
+        if (mine[i] == theirs[j]) ++same_kind;
+        ++i;
+        ++j;
+      }
+    }
+    const double union_size = static_cast<double>(mine.size() + their_count - shared);
+    if (static_cast<double>(same_kind) / union_size < threshold_) continue;
     if (shapes_[group_shape_[g]].similarity(signature) >= threshold_) return g;
   }
   return none;
 }
 
-void SignatureGrouper::index_group(std::size_t group, const SchemaSignature& signature) {
-  shared_.emplace_back();
+void SignatureGrouper::index_group(std::size_t group, const SchemaSignature& signature, const Tokens& tokens) {
+  seen_.push_back(0);
   if (signature.fields.empty() && !first_empty_group_) first_empty_group_ = group;
-  for (std::size_t k = 0; k < signature.fields.size(); ++k) {
-    auto [id, inserted] = key_ids_.try_emplace(signature.fields[k], key_ids_.size());
-    if (inserted) postings_.emplace_back();
-    postings_[id->second].push_back({static_cast<std::uint32_t>(group), signature.field_types[k]});
+  group_tokens_.insert(group_tokens_.end(), tokens.sorted.begin(), tokens.sorted.end());
+  group_token_start_.push_back(group_tokens_.size());
+  for (std::uint64_t token : tokens.prefix) {
+    if (token >= postings_.size()) postings_.resize(token + kTypeSlots);
+    postings_[token].push_back(static_cast<std::uint32_t>(group));
   }
 }
 

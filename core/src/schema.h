@@ -75,9 +75,9 @@ TextListMap smallest_distinct_samples(const TextListMap& samples);
 //
 // Objects of one signature always share a group (the founding signatures
 // never change, so the first group that qualifies for one qualifies for the
-// other), so each distinct signature is compared only once; and a group is
-// only compared when the keys the two signatures share with equal kinds could
-// reach the threshold over the union of their keys.
+// other), so each distinct signature is compared only once; and only with
+// the groups that share enough of its (key, kind) pairs to possibly reach the
+// threshold, found through an index of the founders' pairs.
 class SignatureGrouper {
  public:
   SignatureGrouper(double threshold, std::size_t depth);
@@ -98,8 +98,13 @@ class SignatureGrouper {
   std::vector<SchemaSignature> take_group_signatures() &&;
 
  private:
-  std::size_t choose_group(const SchemaSignature& signature);
-  void index_group(std::size_t group, const SchemaSignature& signature);
+  struct Tokens {
+    std::vector<std::uint64_t> sorted;
+    std::vector<std::uint64_t> prefix;
+  };
+  Tokens tokens_of(const SchemaSignature& signature);
+  std::size_t choose_group(const SchemaSignature& signature, const Tokens& tokens);
+  void index_group(std::size_t group, const SchemaSignature& signature, const Tokens& tokens);
 
   double threshold_;
   std::size_t depth_;
@@ -113,19 +118,17 @@ class SignatureGrouper {
 
   std::vector<std::size_t> group_shape_;
   std::optional<std::size_t> first_empty_group_;
-  // Per key of the founding signatures: the groups that hold it, with its kind.
-  struct Posting {
-    std::uint32_t group;
-    JsonType type;
-  };
+  // Key ids, for the (key, kind) tokens.
   std::unordered_map<std::string, std::size_t> key_ids_;
-  std::vector<std::vector<Posting>> postings_;
-  // Per group, scratch for one comparison.
-  struct Shared {
-    std::uint32_t keys = 0;
-    std::uint32_t same_kind = 0;
-  };
-  std::vector<Shared> shared_;
+  // Per group: the tokens of its founding signature, ascending, laid out
+  // group after group.
+  std::vector<std::uint64_t> group_tokens_;
+  std::vector<std::size_t> group_token_start_;
+  // Per token: the groups whose founding signature has it in its prefix.
+  std::vector<std::vector<std::uint32_t>> postings_;
+  // Per group: the last comparison that listed it as a candidate.
+  std::vector<std::uint64_t> seen_;
+  std::uint64_t stamp_ = 0;
 };
 
 }  // namespace morvane

@@ -34,18 +34,36 @@ std::uint64_t full_table_distance(std::string_view a, std::string_view b) {
   if (a.empty()) return b.size();
   if (b.empty()) return a.size();
   const std::u32string x = code_points(a), y = code_points(b);
-  std::vector<std::vector<std::uint64_t>> t(x.size() + 1, std::vector<std::uint64_t>(y.size() + 1));
-  for (std::size_t i = 0; i <= x.size(); ++i) t[i][0] = i;
-  for (std::size_t j = 0; j <= y.size(); ++j) t[0][j] = j;
+  const std::size_t w = y.size() + 1;
+  std::vector<std::uint64_t> t((x.size() + 1) * w);  // row i, column j at i * w + j
+  for (std::size_t i = 0; i <= x.size(); ++i) t[i * w] = i;
+  for (std::size_t j = 0; j <= y.size(); ++j) t[j] = j;
   for (std::size_t i = 1; i <= x.size(); ++i) {
     for (std::size_t j = 1; j <= y.size(); ++j) {
-      t[i][j] = std::min({t[i - 1][j] + 1, t[i][j - 1] + 1, t[i - 1][j - 1] + (x[i - 1] == y[j - 1] ? 0u : 1u)});
+      t[i * w + j] = std::min({t[(i - 1) * w + j] + 1, t[i * w + j - 1] + 1,
+                               t[(i - 1) * w + j - 1] + (x[i - 1] == y[j - 1] ? 0u : 1u)});
     }
   }
-  return t[x.size()][y.size()];
+  return t[x.size() * w + y.size()];
 }
 
-std::vector<Cluster> plain_leader_pass(const std::vector<Entry>& entries, double threshold) {
+// Normalised distance of every pair: full-table distance over the longer
+// byte length, 0.0 for two empty texts.
+using DistanceMatrix = std::vector<std::vector<double>>;
+DistanceMatrix normalised_distances(const std::vector<Entry>& entries) {
+  DistanceMatrix d(entries.size(), std::vector<double>(entries.size()));
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    for (std::size_t l = k + 1; l < entries.size(); ++l) {
+      const std::string a = entries[k].content(), b = entries[l].content();
+      const double m = static_cast<double>(std::max(a.size(), b.size()));
+      d[k][l] = m == 0 ? 0.0 : static_cast<double>(full_table_distance(a, b)) / m;
+    }
+  }
+  return d;
+}
+
+std::vector<Cluster> plain_leader_pass(const std::vector<Entry>& entries, const DistanceMatrix& distance,
+                                       double threshold) {
   std::vector<Cluster> clusters;
   std::vector<bool> taken(entries.size());
   for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -53,15 +71,10 @@ std::vector<Cluster> plain_leader_pass(const std::vector<Entry>& entries, double
     taken[k] = true;
     Cluster c{entries[k].content(), {k}, entries[k].line_numbers()};
     for (std::size_t l = k + 1; l < entries.size(); ++l) {
-      if (taken[l]) continue;
-      const std::string content = entries[l].content();
-      const double d = static_cast<double>(full_table_distance(c.representative, content));
-      const double m = static_cast<double>(std::max(c.representative.size(), content.size()));
-      if ((m == 0 ? 0.0 : d / m) <= threshold) {
-        taken[l] = true;
-        c.members.push_back(l);
-        for (auto n : entries[l].line_numbers()) c.line_numbers.push_back(n);
-      }
+      if (taken[l] || !(distance[k][l] <= threshold)) continue;
+      taken[l] = true;
+      c.members.push_back(l);
+      for (auto n : entries[l].line_numbers()) c.line_numbers.push_back(n);
     }
     clusters.push_back(std::move(c));
   }
@@ -266,11 +279,12 @@ TEST(EditDistanceClusterer, MatchesThePlainLeaderPassOnGeneratedEntries) {
       if (i % 5 == 0) e.append_line(texts[(i + 1) % texts.size()]);
       entries.push_back(std::move(e));
     }
+    const DistanceMatrix distances = normalised_distances(entries);
     for (double threshold : {-1.0, 0.0, 0.1, 0.2, 0.3, 0.45, 0.7, 1.0}) {
       EditDistanceClusterer clusterer;
       clusterer.threshold = threshold;
       clusterer.process(entries);
-      const std::vector<Cluster> expected = plain_leader_pass(entries, threshold);
+      const std::vector<Cluster> expected = plain_leader_pass(entries, distances, threshold);
       ASSERT_EQ(clusterer.clusters.size(), expected.size()) << threshold;
       for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(clusterer.clusters[i].members, expected[i].members) << threshold;

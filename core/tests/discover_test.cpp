@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,6 +160,45 @@ TEST(Discover, RootsAndEntryCounts) {
   EXPECT_TRUE(is_json_map(R"({"a":{"x":1},"b":{"x":2.50},"c":-3})"));
 }
 
+TEST(Discover, PresenceAsShortest32BitFloatInJson) {
+  const DiscoverOutput report = discovered(R"([{"a":1,"b":[]},{"a":true},{"a":null,"c":"q"},{}])");
+  EXPECT_EQ(to_json(report),
+            "{\n"
+            "  \"format\": \"json\",\n"
+            "  \"entry_count\": 4,\n"
+            "  \"fields\": [\n"
+            "    {\n"
+            "      \"path\": \"$[*].a\",\n"
+            "      \"types\": [\n"
+            "        \"boolean\",\n"
+            "        \"null\",\n"
+            "        \"number\"\n"
+            "      ],\n"
+            "      \"cardinality\": 3,\n"
+            "      \"samples\": [\n"
+            "        \"1\",\n"
+            "        \"true\",\n"
+            "        \"null\"\n"
+            "      ],\n"
+            "      \"present_in_pct\": 0.75\n"
+            "    },\n"
+            "    {\n"
+            "      \"path\": \"$[*].c\",\n"
+            "      \"types\": [\n"
+            "        \"string\"\n"
+            "      ],\n"
+            "      \"cardinality\": 1,\n"
+            "      \"samples\": [\n"
+            "        \"q\"\n"
+            "      ],\n"
+            "      \"present_in_pct\": 0.25\n"
+            "    }\n"
+            "  ]\n"
+            "}");
+  const DiscoverOutput third = discovered(R"([{"a":1},{},{}])");
+  EXPECT_NE(to_json(third).find("\"present_in_pct\": 0.33333334\n"), std::string::npos);
+}
+
 TEST(Discover, JsonThatDoesNotRead) {
   const std::string deep = std::string(128, '[') + std::string(128, ']');
   for (const std::string input : {"", "[1,", "{} x", "{\"a\" 1}", deep.c_str()}) {
@@ -232,6 +272,23 @@ TEST(Discover, PresenceAgainstNearestArray) {
   }
   const DiscoverOutput merged = discovered(R"([{"a":{"b":"n"},"a.b":"d"},{"a.b":"e"}])");
   expect_fields(merged, {{"$[*].a.b", {"string"}, 3, {"n", "d", "e"}, 1.0f}});
+}
+
+TEST(Discover, DeepestNestingTheReaderAllows) {
+  // 126 levels of objects and arrays around one number.
+  std::string input;
+  std::string path = "$";
+  std::string selector;
+  for (int i = 0; i < 63; ++i) {
+    input += "{\"k\":[";
+    path += ".k[*]";
+    selector += ".k[]";
+  }
+  input += "1";
+  for (int i = 0; i < 63; ++i) input += "]}";
+  const DiscoverOutput report = discovered(input);
+  expect_fields(report, {{path, {"number"}, 1, {"1"}, 1.0f}});
+  EXPECT_EQ(pipeline_selector(report.fields), selector);
 }
 
 TEST(Discover, NearestArrayPathAndSelector) {
@@ -428,6 +485,21 @@ TEST(DiscoverWalk, MatchesPlainWalkOnGeneratedDocuments) {
       EXPECT_EQ(report.fields[i].samples, expected[i].samples) << text;
       EXPECT_EQ(report.fields[i].present_in_pct, expected[i].present_in_pct) << text;
     }
+  }
+}
+
+TEST(DiscoverWalk, DistinctTextsMatchOrderedSet) {
+  std::mt19937 rng(11);
+  DistinctTexts texts;
+  std::set<std::string> plain;
+  for (int i = 0; i < 50000; ++i) {
+    // Short texts, often repeated right away, from a pool larger than the
+    // table's first sizes; the empty text is one of them.
+    const std::string t = rng() % 3 == 0 && !plain.empty() ? *plain.begin() : std::string(rng() % 3, 'a') + std::to_string(rng() % 3000);
+    const std::string text = t == "0" ? "" : t;
+    EXPECT_EQ(texts.insert(text), plain.insert(text).second) << text;
+    EXPECT_EQ(texts.insert(text), false);
+    ASSERT_EQ(texts.size(), plain.size());
   }
 }
 

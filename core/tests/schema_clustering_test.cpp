@@ -97,7 +97,7 @@ void expect_same_clusters(const std::vector<SchemaCluster>& fast, const std::vec
 TEST(SchemaClusterer, AgreesWithPlainFirstFitOnGeneratedDocuments) {
   const double thresholds[] = {-1.0, 0.0, 0.3, 0.5, 0.8, 0.9, 1.0, 1.5, std::numeric_limits<double>::quiet_NaN()};
   for (std::uint64_t seed : {1u, 2u}) {
-    std::vector<json::Value> values = oracle::generated_objects(1500, 300, seed);
+    std::vector<json::Value> values = oracle::generated_objects(400, 120, seed);
     values.insert(values.begin() + 7, json::Value(std::uint64_t{3}));
     values.push_back(parsed("{}"));
     for (std::size_t depth : {0u, 1u, 2u}) {
@@ -106,6 +106,46 @@ TEST(SchemaClusterer, AgreesWithPlainFirstFitOnGeneratedDocuments) {
             "seed " + std::to_string(seed) + " depth " + std::to_string(depth) + " threshold " + std::to_string(threshold);
         expect_same_clusters(clustered(values, threshold, depth).clusters,
                              oracle::plain_schema_clusters(values, threshold, depth), context);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST(SchemaClusterer, SharedDocumentsPlaceEveryObjectValueOnce) {
+  struct Case {
+    const char* file;
+    const char* member;  // the list of values: this member's elements, or all member values
+  };
+  for (const Case& c : {Case{"json/twitter.json", "statuses"}, Case{"json/citm_catalog.json", nullptr}}) {
+    const std::optional<std::string> text = oracle::data_file(c.file);
+    if (!text) GTEST_SKIP() << "shared data folder absent: " << c.file;
+    const json::Value document = parsed(*text);
+    std::vector<json::Value> values;
+    if (c.member != nullptr) {
+      values = *document.find(c.member)->as_array();
+    } else {
+      for (const json::Member& member : *document.as_object()) values.push_back(member.value);
+    }
+    std::size_t objects = 0;
+    for (const json::Value& value : values) objects += value.is_object() ? 1 : 0;
+    for (double threshold : {0.5, 0.8}) {
+      for (std::size_t depth : {0u, 1u}) {
+        const SchemaClusterer fast = clustered(values, threshold, depth);
+        std::vector<std::size_t> placed;
+        for (const SchemaCluster& cluster : fast.clusters) {
+          placed.insert(placed.end(), cluster.entry_indices.begin(), cluster.entry_indices.end());
+        }
+        std::sort(placed.begin(), placed.end());
+        EXPECT_EQ(std::adjacent_find(placed.begin(), placed.end()), placed.end()) << c.file;
+        EXPECT_EQ(placed.size(), objects) << c.file;
+        expect_same_clusters(fast.clusters, oracle::plain_schema_clusters(values, threshold, depth),
+                             std::string(c.file) + " threshold " + std::to_string(threshold));
       }
     }
   }

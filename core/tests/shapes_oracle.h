@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -20,6 +23,15 @@
 #include "subtree.h"
 
 namespace morvane::oracle {
+
+// A file of the shared data folder, or none when the folder is absent.
+inline std::optional<std::string> data_file(const std::string& relative) {
+  std::ifstream in(std::string(MORVANE_DATA_DIR) + "/" + relative, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // A fixture document; a malformed fixture is a fault of the test.
 inline json::Value parsed(std::string_view text) {

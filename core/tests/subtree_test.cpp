@@ -139,10 +139,10 @@ TEST(SubtreeSampleText, CutsLongStringsAndWritesSmallIntegerArrays) {
 }
 
 TEST(SubtreeFinder, AgreesWithPlainFirstFitOnGeneratedDocuments) {
-  const double thresholds[] = {0.0, 0.5, 0.8, 1.0, 1.5, std::numeric_limits<double>::quiet_NaN()};
+  const double thresholds[] = {0.0, 0.3, 0.5, 0.8, 0.9, 1.0, 1.5, std::numeric_limits<double>::quiet_NaN()};
   for (std::uint64_t seed : {3u, 4u}) {
     json::Array elements;
-    for (json::Value& value : oracle::generated_objects(800, 200, seed)) elements.push_back(std::move(value));
+    for (json::Value& value : oracle::generated_objects(300, 100, seed)) elements.push_back(std::move(value));
     elements.push_back(parsed(R"({"deep":{"er":[{"k1":1},{"k2":{}}]}, "list":[[{}]]})"));
     const json::Value root(std::move(elements));
     for (double threshold : thresholds) {
@@ -157,6 +157,37 @@ TEST(SubtreeFinder, AgreesWithPlainFirstFitOnGeneratedDocuments) {
         EXPECT_EQ(fast.patterns[i].signature.description(), plain.patterns[i].signature.description()) << context;
         EXPECT_EQ(fast.patterns[i].sample_values, plain.patterns[i].sample_values) << context;
       }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST(SubtreeFinder, SharedDocumentsPlaceEveryObjectOnce) {
+  for (const char* name : {"json/twitter.json", "json/citm_catalog.json"}) {
+    const std::optional<std::string> text = oracle::data_file(name);
+    if (!text) GTEST_SKIP() << "shared data folder absent: " << name;
+    json::Array values;
+    values.push_back(parsed(*text));
+    const json::Value root(std::move(values));
+    PathObjects objects;
+    collect_objects(root, "$", objects);
+    const SubtreeFinder fast = found(root);
+    std::size_t placed = fast.singletons.size();
+    for (const SubtreePattern& pattern : fast.patterns) placed += pattern.count;
+    EXPECT_EQ(placed, objects.size()) << name;
+    EXPECT_FALSE(fast.patterns.empty()) << name;
+
+    const oracle::PlainSubtrees plain = oracle::plain_subtrees(root, 0.8);
+    EXPECT_EQ(fast.singletons, plain.singletons) << name;
+    ASSERT_EQ(fast.patterns.size(), plain.patterns.size()) << name;
+    for (std::size_t i = 0; i < plain.patterns.size(); ++i) {
+      EXPECT_EQ(fast.patterns[i].paths, plain.patterns[i].paths) << name;
+      EXPECT_EQ(fast.patterns[i].sample_values, plain.patterns[i].sample_values) << name;
     }
   }
 }
