@@ -1,6 +1,8 @@
 """The Python surface of morvane._morvane: binding, conversions, module."""
 
 import importlib
+import shutil
+import subprocess
 import sys
 
 import pytest
@@ -297,6 +299,15 @@ def test_module_attributes():
     assert (morvane.process, morvane.discover, morvane.cost_preview) == (
         _morvane.process, _morvane.discover, _morvane.cost_preview)
     assert _morvane.__file__.endswith(".abi3.so")
+
+
+def test_init_entry_is_the_only_exported_symbol():
+    nm = shutil.which("nm")
+    if nm is None:
+        pytest.skip("nm is not installed")
+    out = subprocess.run([nm, "-D", "--defined-only", _morvane.__file__],
+                         check=True, capture_output=True, text=True).stdout
+    assert [line.split()[-1] for line in out.splitlines()] == ["PyInit__morvane"]
 
 
 def test_reimport_gives_the_same_module():
