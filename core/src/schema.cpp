@@ -185,11 +185,6 @@ std::string SchemaSignature::description() const {
   return out;
 }
 
-const SchemaSignature* SchemaSignature::nested_at(std::size_t field) const {
-  std::size_t cursor = 0;
-  return nested_for(nested, cursor, field);
-}
-
 std::string sample_text(const json::Value& value) {
   std::string out;
   switch (value.kind()) {
@@ -256,9 +251,9 @@ SignatureGrouper::Placement SignatureGrouper::place(const json::Value& object) {
     }
   }
   SchemaSignature signature = *SchemaSignature::from_value_with_depth(object, depth_);
-  // Above a threshold of 1 (or NaN) nothing qualifies, not even an equal shape.
   Tokens tokens;
   if (memoise_ && threshold_ > 0.0) tokens = tokens_of(signature);
+  // Above a threshold of 1 (or NaN) nothing qualifies, not even an equal shape.
   const std::size_t group = memoise_ ? choose_group(signature, tokens) : group_count();
   const std::size_t shape = shapes_.size();
   if (group == group_count()) {

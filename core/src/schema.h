@@ -47,9 +47,6 @@ struct SchemaSignature {
 
   // "{ key: kind, key: { ... } }"; "{  }" for an empty object.
   std::string description() const;
-
-  // The nested signature of fields[field], or nullptr.
-  const SchemaSignature* nested_at(std::size_t field) const;
 };
 
 struct SchemaSignature::Nested {
@@ -91,7 +88,6 @@ class SignatureGrouper {
   Placement place(const json::Value& object);
 
   std::size_t group_count() const { return group_shape_.size(); }
-  std::size_t shape_count() const { return shapes_.size(); }
   const SchemaSignature& shape(std::size_t shape) const { return shapes_[shape]; }
 
   // The founding signature of every group, in creation order; call once, last.
@@ -112,7 +108,6 @@ class SignatureGrouper {
 
   std::vector<SchemaSignature> shapes_;
   std::vector<std::size_t> shape_group_;
-  std::vector<std::uint64_t> shape_hash_;
   std::vector<std::size_t> shape_next_;  // chain of shapes with the same hash bucket
   std::unordered_map<std::uint64_t, std::size_t> shape_by_hash_;
 
