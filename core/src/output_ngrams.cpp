@@ -29,10 +29,11 @@ AnalysisOutput OutputBuilder::build_from_ngrams(const NgramOutlierDetector& dete
 
   std::vector<OutlierOutput> outliers;
   for (const auto& [position, score] : detector.scores) {
-    if (!(score < detector.threshold)) continue;
-    const Entry* entry = position < entries.size() ? &entries[position] : nullptr;
-    outliers.push_back({make_id("outlier_", outliers.size()), entry ? entry->content() : std::string(),
-                        entry ? entry->first_line_number() : 0, "rare_ngrams", score});
+    // A position outside the entry list gives no outlier and takes no number.
+    if (!(score < detector.threshold) || position >= entries.size()) continue;
+    const Entry& entry = entries[position];
+    outliers.push_back(
+        {make_id("outlier_", outliers.size()), entry.content(), entry.first_line_number(), "rare_ngrams", score});
   }
 
   BaselineOutput baseline;

@@ -101,5 +101,22 @@ TEST(NgramResults, EqualScoresMakeEveryEntryAnOutlierInEntryOrder) {
   EXPECT_EQ(out.summary.largest_cluster, 0u);
 }
 
+TEST(NgramResults, PositionsOutsideTheEntryListAreSkipped) {
+  // The detector saw a third entry that the builder does not hold; its
+  // position 2 has the lowest score and would come first.
+  const std::vector<Entry> seen = line_entries({"a b", "a b", "c d"});
+  NgramOutlierDetector detector(2, 0.7);
+  detector.process(seen);
+  OutputBuilder builder{std::nullopt, line_entries({"a b", "a b"}), std::nullopt};
+  const AnalysisOutput out = std::move(builder).build_from_ngrams(detector);
+  const auto& r = focused(out);
+  ASSERT_EQ(r.outliers.size(), 2u);
+  EXPECT_EQ(r.outliers[0].id, "outlier_0");
+  EXPECT_EQ(r.outliers[0].content, "a b");
+  EXPECT_EQ(r.outliers[0].score, 0.6666666666666666);
+  EXPECT_EQ(r.outliers[1].id, "outlier_1");
+  EXPECT_EQ(out.summary.outliers, 2u);
+}
+
 }  // namespace
 }  // namespace morvane
