@@ -152,11 +152,14 @@ void wrap_type_error(const char* name) {
 // the object.
 bool to_text(PyObject* obj, const char* name, std::string_view& out) {
   if (!PyUnicode_Check(obj)) {
+    // A metaclass can make `__name__` anything, or make it raise; %S copes
+    // with a name that is no str.
     PyObject* type_name = PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(obj)),
                                                  "__name__");
-    if (type_name == nullptr) return false;
-    PyErr_Format(PyExc_TypeError, "'%U' object cannot be converted to a string", type_name);
-    Py_DECREF(type_name);
+    if (type_name != nullptr) {
+      PyErr_Format(PyExc_TypeError, "'%S' object cannot be converted to a string", type_name);
+      Py_DECREF(type_name);
+    }
     wrap_type_error(name);
     return false;
   }

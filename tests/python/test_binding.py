@@ -41,6 +41,20 @@ class MyTypeError(TypeError):
     pass
 
 
+class NamedBy(type):
+    """A metaclass whose classes answer `__name__` with their `fake`, or raise it."""
+
+    @property
+    def __name__(cls):
+        if isinstance(cls.fake, BaseException):
+            raise cls.fake
+        return cls.fake
+
+
+def of_odd_type(fake):
+    return NamedBy("Odd", (), {"fake": fake})()
+
+
 def chained_type_error():
     err = TypeError("inner")
     err.__cause__ = KeyError("root")
@@ -112,6 +126,10 @@ CONVERSION_ERRORS = [
     ({"ngram_size": Index(-5)}, OverflowError, ""),
     ({"input": "\ud800"}, UnicodeEncodeError, ""),
     ({"pipeline": "top(\udfff)"}, UnicodeEncodeError, ""),
+    # the type of a refused text value may have a __name__ that is no str
+    ({"input": of_odd_type(5)}, TypeError, "argument 'input': '5' object cannot be converted to a string"),
+    ({"format": of_odd_type(TypeError("no name"))}, TypeError, "argument 'format': no name"),
+    ({"pipeline": of_odd_type(KeyError("k"))}, KeyError, ""),
     # exceptions raised by __index__ / __float__: only exactly TypeError is wrapped
     ({"ngram_size": Raises(KeyError("k"))}, KeyError, ""),
     ({"depth": Raises(MyTypeError("sub"))}, MyTypeError, "sub"),

@@ -169,6 +169,27 @@ def test_similar_threshold_by_data_kind():
     assert text["metadata"]["algorithm"] == "edit_distance_clustering"
 
 
+NESTED = json.dumps([{"a": {"x": 1}}, {"a": {"y": 1}}, {"a": {"x": 2}}])
+WORDS = "a b c\na b d\na b c\nx y z\n"
+
+# (input, kind, pipeline, option, two values of it, whether the document changes)
+OPTION_REACH = [
+    (NESTED, "json", "schemas", "depth", (0, 2), True),
+    (NESTED, "json", "similar(0.9)", "depth", (0, 2), True),
+    (NESTED, "json", "subtree", "depth", (0, 2), False),
+    (WORDS, "line", "outliers", "ngram_size", (1, 3), True),
+    (WORDS, "line", "outliers", "outlier_threshold", (0.0, 0.5), True),
+    (WORDS, "line", "similar(0.5)", "ngram_size", (1, 3), False),
+    (WORDS, "line", None, "outlier_threshold", (0.0, 0.5), False),
+]
+
+
+@pytest.mark.parametrize("text,kind,pipeline,option,values,changes", OPTION_REACH)
+def test_numeric_options_reach_only_their_analysis(text, kind, pipeline, option, values, changes):
+    first, second = (process(text, kind, pipeline=pipeline, **{option: v}) for v in values)
+    assert (first != second) == changes
+
+
 def test_slot_groups_order():
     lines = "ERROR a\nINFO b\nERROR c\nINFO d\nWARN e\nZeta f\nalpha g\n();\n"
     doc = json.loads(process(lines, "line", pipeline="group_by(slot[0])"))
