@@ -46,25 +46,27 @@ class PatternMasks {
           }
         }
         const std::size_t s = find_slot(w, c);
+        if (keys_[s] == 0) used_.push_back(s);
         keys_[s] = c;
         masks_[s] |= bit;
       }
     }
   }
 
-  // Returns the tables to all zeros, touching only what `build` set.
+  // Returns the tables to all zeros, touching only what `build` set. The
+  // hash slots are emptied from the list kept by `build`: looking them up
+  // again would stop at a slot already emptied and miss a character placed
+  // past it, leaving a stale entry behind.
   void clear(std::u32string_view pattern) {
     for (std::size_t i = 0; i < pattern.size(); ++i) {
       const char32_t c = pattern[i];
-      const std::size_t w = i / kWord;
-      if (c < 128) {
-        ascii_[c * blocks_ + w] = 0;
-      } else {
-        const std::size_t s = find_slot(w, c);
-        keys_[s] = 0;
-        masks_[s] = 0;
-      }
+      if (c < 128) ascii_[c * blocks_ + i / kWord] = 0;
     }
+    for (std::size_t s : used_) {
+      keys_[s] = 0;
+      masks_[s] = 0;
+    }
+    used_.clear();
   }
 
   std::uint64_t get(std::size_t w, char32_t c) const {
@@ -78,7 +80,8 @@ class PatternMasks {
 
  private:
   // The slot holding `c` in block `w`, or the empty slot where it would go.
-  // Clearing a block empties all its slots, so probe chains never break.
+  // Slots are only emptied all together by `clear`, so probe chains never
+  // break.
   std::size_t find_slot(std::size_t w, char32_t c) const {
     const std::size_t base = w * kSlots;
     std::size_t h = (static_cast<std::uint32_t>(c) * 0x9E3779B1u) >> 25;
@@ -91,6 +94,7 @@ class PatternMasks {
   std::vector<std::uint64_t> ascii_;
   std::vector<char32_t> keys_;  // 0 marks an empty slot: NUL is ASCII
   std::vector<std::uint64_t> masks_;
+  std::vector<std::size_t> used_;  // the hash slots `build` filled
 };
 
 struct Scratch {

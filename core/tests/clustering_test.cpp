@@ -134,12 +134,19 @@ const std::vector<std::string> kAscii = [] {
   return a;
 }();
 const std::vector<std::string> kMultiByte = {"a", "b", "\xC3\xA9", "\xE6\x97\xA5", "\xE6\x9C\xA8", "\xF0\x9F\x98\x80", "\n"};
+// Hundreds of ideographs: many characters share a slot of the kernel's
+// character table, and each comparison leaves it for the next one.
+const std::vector<std::string> kManyIdeographs = [] {
+  std::vector<std::string> a;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c) text::append_utf8(a.emplace_back(), c);
+  return a;
+}();
 
 TEST(EditDistance, MatchesTheFullTableOnGeneratedPairs) {
   TextGenerator gen(7);
   // Lengths cross the 64-character word boundary to reach the multi-word kernel.
   const std::size_t lengths[] = {0, 1, 2, 5, 63, 64, 65, 127, 128, 129, 200};
-  for (const auto* alphabet : {&kFewLetters, &kAscii, &kMultiByte}) {
+  for (const auto* alphabet : {&kFewLetters, &kAscii, &kMultiByte, &kManyIdeographs}) {
     for (std::size_t la : lengths) {
       for (int round = 0; round < 6; ++round) {
         const std::string a = gen.random(la, *alphabet);
