@@ -6,9 +6,9 @@ JOBS ?= $(shell nproc)
 PYTHON ?= python3.14
 CMAKE_FLAGS ?=
 
-.PHONY: test test-cpp test-asan
+.PHONY: test test-cpp test-asan test-python python-module demo
 
-test: test-cpp test-asan
+test: test-cpp test-asan test-python
 
 $(BUILD)/%/build.ninja:
 	cmake -S . -B $(BUILD)/$* -G Ninja $(CMAKE_FLAGS) -DMORVANE_WERROR=ON $(if $(filter asan,$*),-DMORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug,-DCMAKE_BUILD_TYPE=RelWithDebInfo)
@@ -21,6 +21,24 @@ test-asan: $(BUILD)/asan/build.ninja
 	cmake --build $(BUILD)/asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD)/asan -j $(JOBS) --output-on-failure
 
+# The Python package as `pip install .` builds it (one abi3 wheel through
+# scikit-build-core), installed into a venv that also sees the environment's
+# pytest and scikit-build-core.
+VENV = $(BUILD)/venv
+$(VENV)/bin/python:
+	$(PYTHON) -m venv --system-site-packages $(VENV)
+
+python-module: $(VENV)/bin/python
+	CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) PIP_ROOT_USER_ACTION=ignore $(VENV)/bin/python -m pip install \
+	  --no-build-isolation --no-deps --disable-pip-version-check --quiet .
+
+test-python: python-module
+	$(VENV)/bin/python -m pytest -q -p no:cacheprovider tests/python
+
+# A short example over one of the shared logs (or the repository's sample).
+demo: python-module
+	$(VENV)/bin/python scripts/demo.py
+
 .PHONY: bench
 # Every benchmark program prints its figures beside a baseline measured in the
 # same run.
@@ -28,6 +46,8 @@ bench:
 	cmake -S . -B $(BUILD)/bench -G Ninja $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DMORVANE_BENCH=ON -DMORVANE_TESTS=OFF
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	set -e; for b in $(BUILD)/bench/bench/*_bench; do echo "== $$b"; $$b $(BENCH_ARGS); done
+	$(MAKE) python-module
+	$(VENV)/bin/python bench/python_bench.py $(BUILD)/bench/bench/process_bench
 
 .PHONY: fuzz
 # Each libFuzzer target runs FUZZ_SECONDS from its seeds in fuzz/corpus/<name>

@@ -14,6 +14,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -265,9 +266,12 @@ PyObject* to_python(const morvane::Result<std::string>& result) {
   return PyUnicode_FromStringAndSize(value.data(), static_cast<Py_ssize_t>(value.size()));
 }
 
-void report_internal_failure(const char* function, const char* what) {
-  std::fprintf(stderr, "morvane: internal failure in %s (%s:%d): %s\n", function, __FILE__,
-               __LINE__, what);
+// A C++ exception carries no place of its own, so the notice names the call
+// and the place where the exception was caught.
+void report_internal_failure(const char* function, const char* what,
+                             std::source_location where = std::source_location::current()) {
+  std::fprintf(stderr, "morvane: internal failure in %s: %s (caught at %s:%u)\n", function, what,
+               where.file_name(), static_cast<unsigned>(where.line()));
   std::fflush(stderr);
   PyErr_SetString(internal_error_type, what);
 }

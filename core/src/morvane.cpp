@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "cost_preview.h"
+#include "discover.h"
 #include "driver.h"
 #include "formatter.h"
 #include "output.h"
@@ -12,10 +14,9 @@ namespace {
 // Renders a finished report by the output format name. The name is looked
 // at only here, once the work has succeeded, so an error of the analysis
 // wins over an unknown name.
-template <class Report, class ToJson, class ToMarkdown>
-Result<std::string> render(const Report& report, std::string_view format, ToJson to_json_text,
-                           ToMarkdown to_markdown) {
-  if (format == "json") return to_json_text(report);
+template <class Report, class ToMarkdown>
+Result<std::string> render(const Report& report, std::string_view format, ToMarkdown to_markdown) {
+  if (format == "json") return to_json(report);
   if (format == "markdown" || format == "md") return to_markdown(report);
   return Error{"Unknown format: " + std::string(format) + ". Use 'json' or 'markdown'"};
 }
@@ -33,18 +34,26 @@ Result<std::string> process(std::string_view input, const ProcessOptions& option
                             std::string_view format) {
   auto output = process_to_output(input, options, std::nullopt);
   if (!output.ok()) return std::move(output).take_error();
-  return render(
-      output.value(), format, [](const AnalysisOutput& doc) { return to_json(doc); },
-      [](const AnalysisOutput& doc) { return MarkdownFormatter::format(doc); });
+  return render(output.value(), format,
+                [](const AnalysisOutput& doc) { return MarkdownFormatter::format(doc); });
 }
 
-Result<std::string> discover_formatted(std::string_view, const InputFormat&, std::string_view) {
-  return Error{"the field discovery report is not built yet"};
+Result<std::string> discover_formatted(std::string_view input, const InputFormat& input_format,
+                                       std::string_view format) {
+  auto report = discover(input, input_format);
+  if (!report.ok()) return std::move(report).take_error();
+  return render(report.value(), format, [](const DiscoverOutput& r) { return r.to_markdown(); });
 }
 
-Result<std::string> cost_preview_formatted(std::string_view, const ProcessOptions&,
-                                           std::string_view) {
-  return Error{"the cost preview report is not built yet"};
+Result<std::string> cost_preview_formatted(std::string_view input, const ProcessOptions& options,
+                                           std::string_view format) {
+  CostPreviewOutput report;
+  {
+    auto output = process_to_output(input, options, std::nullopt);
+    if (!output.ok()) return std::move(output).take_error();
+    report = cost_preview(output.value());
+  }  // the document is released before rendering
+  return render(report, format, [](const CostPreviewOutput& r) { return r.to_markdown(); });
 }
 
 }  // namespace morvane

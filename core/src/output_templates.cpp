@@ -28,11 +28,11 @@ GroupOutput group_output(const TemplateGroup& group, std::size_t position, const
     const std::size_t shown = std::min(group.entry_indices.size(), kSampleLineNumbers);
     sample.line_numbers = first_line_numbers(
         entries, std::vector<std::size_t>(group.entry_indices.begin(), group.entry_indices.begin() + shown));
-    sample.variable_values.reserve(group.variable_values.size());
-    for (std::size_t k = 0; k < group.variable_values.size(); ++k) {
-      const auto& values = group.variable_values[k];
+    const std::size_t members = std::min(group.entry_indices.size(), kSampleValues);
+    sample.variable_values.reserve(group.variable_count());
+    for (std::size_t k = 0; k < group.variable_count(); ++k) {
       std::vector<std::string> first;
-      for (std::size_t i = 0; i < values.size() && i < kSampleValues; ++i) first.emplace_back(values[i]);
+      for (std::size_t m = 0; m < members; ++m) first.emplace_back(group.variable_value(k, m));
       sample.variable_values.emplace_back(make_id("var_", k), std::move(first));
     }
     out.samples.push_back(std::move(sample));

@@ -1,6 +1,7 @@
 #include "patterns.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "text.h"
@@ -41,10 +42,6 @@ inline bool digit_run(std::string_view s, std::size_t& i) {
 inline bool byte_is(std::string_view s, std::size_t i, char c) { return i < s.size() && s[i] == c; }
 
 inline bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
-
-inline bool is_any_hex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 // Greedy "(\.D+)?" at `i`: taken when a dot and at least one digit follow.
 inline void optional_fraction(std::string_view s, std::size_t& i) {
@@ -141,7 +138,8 @@ bool is_day_or_month_name(std::string_view w) {
   }
   // Non-ASCII text takes the full Unicode lowercase mapping (which can
   // change its length).
-  const std::string other = is_ascii ? std::string() : text::to_lower(w);
+  std::string other;
+  if (!is_ascii) other = text::to_lower(w);
   const std::string_view lower = is_ascii ? std::string_view(ascii, 3) : std::string_view(other);
   for (std::string_view d : weekdays) {
     if (lower == d) return true;
@@ -152,17 +150,44 @@ bool is_day_or_month_name(std::string_view w) {
   return false;
 }
 
-// Only words whose first byte is a digit, '-', ':', a lowercase hex letter or
-// a non-ASCII byte (possibly a non-ASCII digit) can pass tests 1 to 11.
-constexpr std::array<bool, 256> make_pattern_starts() {
-  std::array<bool, 256> t{};
-  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = true;
-  for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = true;
-  t['-'] = t[':'] = true;
-  for (std::size_t c = 0x80; c < 256; ++c) t[c] = true;
+// Byte classes of the one pass that decides which tests a word can reach.
+enum : std::uint8_t {
+  kDigit = 1,     // 0-9
+  kLowerHex = 2,  // a-f
+  kUpperHex = 4,  // A-F
+  kPattern = 8,   // other ASCII bytes that some pattern of tests 1 to 11 holds
+  kOther = 16,    // ASCII bytes that none of them holds
+  kNonAscii = 32, // possibly a non-ASCII digit or whitespace character
+};
+
+constexpr std::array<std::uint8_t, 256> make_byte_classes() {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t c = 0; c < 0x80; ++c) t[c] = kOther;
+  for (std::size_t c = 0x80; c < 256; ++c) t[c] = kNonAscii;
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = kDigit;
+  for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = kLowerHex;
+  for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = kUpperHex;
+  // Separators, signs, "T" and "Z", the unit letters, ASCII whitespace.
+  for (char c : {'-', ':', '.', '+', 'T', 'Z', 'm', 's', 'h', 'M', 'G', 'K', ' ', '\t', '\n', '\v', '\f', '\r'}) {
+    t[static_cast<unsigned char>(c)] = kPattern;
+  }
   return t;
 }
-constexpr std::array<bool, 256> pattern_starts = make_pattern_starts();
+constexpr std::array<std::uint8_t, 256> byte_classes = make_byte_classes();
+
+// Tests 1 to 11, for a word that passed the byte-class filter.
+PatternKind classify_by_patterns(std::string_view w) {
+  if (patterns::iso_timestamp_length(w, 0) == w.size()) return PatternKind::Timestamp;
+  if (is_date(w)) return PatternKind::Date;
+  if (patterns::time_of_day_length(w, 0) == w.size()) return PatternKind::Timestamp;
+  if (is_uuid(w)) return PatternKind::Identifier;
+  if ((w.size() == 32 || w.size() == 40 || w.size() == 64) && all_lower_hex(w)) return PatternKind::Identifier;
+  if (is_duration(w)) return PatternKind::Duration;
+  if (is_ipv4(w)) return PatternKind::IpAddress;
+  if (is_ipv6(w)) return PatternKind::IpAddress;
+  if (is_number(w)) return PatternKind::Number;
+  return PatternKind::Unclassified;
+}
 
 }  // namespace
 
@@ -212,22 +237,20 @@ std::size_t time_of_day_length(std::string_view s, std::size_t start) {
 }  // namespace patterns
 
 PatternKind PatternMatcher::classify(std::string_view w) {
-  if (!w.empty() && pattern_starts[static_cast<unsigned char>(w[0])]) {
-    if (patterns::iso_timestamp_length(w, 0) == w.size()) return PatternKind::Timestamp;
-    if (is_date(w)) return PatternKind::Date;
-    if (patterns::time_of_day_length(w, 0) == w.size()) return PatternKind::Timestamp;
-    if (is_uuid(w)) return PatternKind::Identifier;
-    if ((w.size() == 32 || w.size() == 40 || w.size() == 64) && all_lower_hex(w)) return PatternKind::Identifier;
-    if (is_duration(w)) return PatternKind::Duration;
-    if (is_ipv4(w)) return PatternKind::IpAddress;
-    if (is_ipv6(w)) return PatternKind::IpAddress;
-    if (is_number(w)) return PatternKind::Number;
+  if (w.empty()) return PatternKind::Unclassified;
+  unsigned mask = 0;
+  for (char c : w) mask |= byte_classes[static_cast<unsigned char>(c)];
+  // A byte that no pattern holds rules out tests 1 to 11 at once; a run of
+  // ASCII digits is decided by its length.
+  if (mask == kDigit) {
+    return (w.size() == 32 || w.size() == 40 || w.size() == 64) ? PatternKind::Identifier : PatternKind::Number;
+  }
+  if ((mask & kOther) == 0) {
+    const PatternKind kind = classify_by_patterns(w);
+    if (kind != PatternKind::Unclassified) return kind;
   }
   if (w.size() > 7) {
-    for (char c : w) {
-      if (!is_any_hex(c)) return PatternKind::Unclassified;
-    }
-    return PatternKind::Identifier;
+    return (mask & ~(kDigit | kLowerHex | kUpperHex)) == 0 ? PatternKind::Identifier : PatternKind::Unclassified;
   }
   if (w.size() == 3 && is_day_or_month_name(w)) return PatternKind::Timestamp;
   return PatternKind::Unclassified;

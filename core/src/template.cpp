@@ -1,6 +1,7 @@
 #include "template.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "text.h"
@@ -9,7 +10,6 @@ namespace morvane {
 namespace {
 
 constexpr std::string_view kSpace = " ";
-constexpr std::uint32_t kNone = UINT32_MAX;
 
 bool is_variable_token(TokenKind kind) { return kind != TokenKind::Word && kind < TokenKind::Whitespace; }
 
@@ -27,9 +27,34 @@ VariableKind variable_kind(TokenKind kind) {
 // The literal text a non-variable token stands for.
 std::string_view literal_text(const Token& t) { return t.kind == TokenKind::Whitespace ? kSpace : t.text; }
 
-inline std::uint64_t mix(std::uint64_t h, std::uint64_t x) {
-  h = (h ^ x) * 0x9E3779B97F4A7C15ULL;
-  return h ^ (h >> 29);
+// The shape key of a token list: per token, a literal as its byte length
+// (one byte below 255, else 255 and eight bytes) and its text, a variable as
+// a zero byte and its kind plus one. The length prefixes make the encoding
+// one-to-one, so equal keys mean equal templates.
+void shape_key(const std::vector<Token>& tokens, std::string& key) {
+  std::size_t bound = 0;
+  for (const Token& t : tokens) bound += 9 + t.text.size();
+  key.resize(bound);
+  char* out = key.data();
+  for (const Token& t : tokens) {
+    if (is_variable_token(t.kind)) {
+      *out++ = '\0';
+      *out++ = static_cast<char>(static_cast<int>(variable_kind(t.kind)) + 1);
+      continue;
+    }
+    const std::string_view text = literal_text(t);
+    if (text.size() < 255) {
+      *out++ = static_cast<char>(text.size());
+    } else {
+      *out++ = static_cast<char>(255);
+      const std::uint64_t n = text.size();
+      std::memcpy(out, &n, sizeof n);
+      out += sizeof n;
+    }
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  }
+  key.resize(static_cast<std::size_t>(out - key.data()));
 }
 
 }  // namespace
@@ -52,6 +77,7 @@ Template Template::from_tokens(const std::vector<Token>& tokens) {
   for (const Token& token : tokens) {
     if (is_variable_token(token.kind)) {
       const VariableKind kind = variable_kind(token.kind);
+      t.variable_positions.push_back(static_cast<std::uint32_t>(t.tokens.size()));
       t.tokens.emplace_back(Variable{kind});
       t.pattern.append(placeholder(kind));
     } else {
@@ -78,11 +104,8 @@ bool Template::matches(const std::vector<Token>& line) const {
 
 void TemplateGroup::add_entry(std::size_t position, const std::vector<Token>& tokens) {
   entry_indices.push_back(position);
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < tokens.size() && i < template_.tokens.size(); ++i) {
-    if (!std::holds_alternative<Variable>(template_.tokens[i])) continue;
-    if (k == variable_values.size()) variable_values.emplace_back();
-    variable_values[k++].push_back(tokens[i].text);
+  for (std::uint32_t i : template_.variable_positions) {
+    variable_values.push_back(i < tokens.size() ? tokens[i].text : std::string_view());
   }
 }
 
@@ -101,49 +124,43 @@ std::string TemplateGroup::derive_name() const {
   return taken == 0 ? std::string("Pattern") : name;
 }
 
-std::uint64_t shape_hash(const std::vector<Token>& tokens) {
-  std::uint64_t h = tokens.size();
-  for (const Token& t : tokens) {
-    if (is_variable_token(t.kind)) {
-      h = mix(h, static_cast<std::uint64_t>(t.kind));
-    } else {
-      const std::string_view text = literal_text(t);
-      h = mix(h, text.size() == 1 ? 0x100 | static_cast<unsigned char>(text[0]) : std::hash<std::string_view>{}(text));
-    }
-  }
-  return h;
-}
-
 void TemplateExtractor::process(const std::vector<Entry>& entries) {
   std::vector<Token> tokens;
+  std::string key;
+  slots_.assign(1024, 0);
   for (std::size_t position = 0; position < entries.size(); ++position) {
     // Only the first line takes part; every entry has one.
     Tokenizer::tokenize_into(entries[position].line(0), tokens);
-    const std::uint64_t hash = shape_hash(tokens);
-    const auto fresh = static_cast<std::uint32_t>(groups_.size());
-    auto [it, inserted] = first_with_shape_.try_emplace(hash, fresh);
-    if (!inserted) {
-      // Walk the chain of groups with this hash; at most one matches. A miss
-      // links the new group at the chain's end.
-      bool found = false;
-      for (std::uint32_t g = it->second;; g = next_with_shape_[g]) {
-        if (groups_[g].template_.matches(tokens)) {
-          groups_[g].add_entry(position, tokens);
-          found = true;
-          break;
-        }
-        if (next_with_shape_[g] == kNone) {
-          next_with_shape_[g] = fresh;
-          break;
-        }
-      }
-      if (found) continue;
+    shape_key(tokens, key);
+    const std::uint64_t hash = std::hash<std::string_view>{}(key);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = hash & mask;
+    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+      const std::uint32_t g = slots_[slot] - 1;
+      if (key_hashes_[g] == hash && shape_keys_[g] == key) break;
+    }
+    if (slots_[slot] != 0) {
+      groups_[slots_[slot] - 1].add_entry(position, tokens);
+      continue;
     }
     TemplateGroup group;
     group.template_ = Template::from_tokens(tokens);
     group.add_entry(position, tokens);
     groups_.push_back(std::move(group));
-    next_with_shape_.push_back(kNone);
+    shape_keys_.push_back(key);
+    key_hashes_.push_back(hash);
+    slots_[slot] = static_cast<std::uint32_t>(groups_.size());
+    if (2 * groups_.size() > slots_.size()) grow_slots();
+  }
+}
+
+void TemplateExtractor::grow_slots() {
+  slots_.assign(2 * slots_.size(), 0);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    std::size_t slot = key_hashes_[g] & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<std::uint32_t>(g + 1);
   }
 }
 

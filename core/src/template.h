@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -35,6 +34,7 @@ using TemplateToken = std::variant<Literal, Variable>;
 struct Template {
   std::vector<TemplateToken> tokens;  // one per token of the line
   std::string pattern;                // literals and placeholders, concatenated
+  std::vector<std::uint32_t> variable_positions;  // where the Variable tokens stand, in order
 
   static Template from_tokens(const std::vector<Token>& tokens);
   // True exactly for the token lists that from_tokens turns into this template.
@@ -44,10 +44,16 @@ struct Template {
 struct TemplateGroup {
   Template template_;  // from the first line of the group's first entry
   std::vector<std::size_t> entry_indices;  // member positions, arrival order
-  // Indexed by variable ordinal (the k-th Variable of the template, from 0):
-  // the members' texts at that position, arrival order. The texts view the
-  // entries' lines.
-  std::vector<std::vector<std::string_view>> variable_values;
+  // The members' texts at the template's variables, member by member in
+  // arrival order: variable_value(k, m) is the text of member m at variable
+  // ordinal k (the k-th Variable of the template, from 0). One flat list, so
+  // recording a member touches one place. The texts view the entries' lines.
+  std::vector<std::string_view> variable_values;
+
+  std::size_t variable_count() const { return template_.variable_positions.size(); }
+  std::string_view variable_value(std::size_t k, std::size_t member) const {
+    return variable_values[member * variable_count() + k];
+  }
 
   // Records a member; `tokens` must match the group's template.
   void add_entry(std::size_t position, const std::vector<Token>& tokens);
@@ -69,15 +75,16 @@ class TemplateExtractor {
   const std::vector<TemplateGroup>& groups() const { return groups_; }
 
  private:
-  std::vector<TemplateGroup> groups_;
-  // Groups are found by a hash of the template's shape. A hash names its
-  // first group; further groups with the same hash are chained.
-  std::unordered_map<std::uint64_t, std::uint32_t> first_with_shape_;
-  std::vector<std::uint32_t> next_with_shape_;
-};
+  void grow_slots();
 
-// Hash of the template a token list makes: equal for token lists that match
-// the same template.
-std::uint64_t shape_hash(const std::vector<Token>& tokens);
+  std::vector<TemplateGroup> groups_;
+  // Groups are found by their template's shape key (an encoding of its
+  // literal texts and variable kinds that two token lists share exactly when
+  // they match the same template) in an open-addressing table of group
+  // positions, probed by the key's hash.
+  std::vector<std::string> shape_keys_;  // per group
+  std::vector<std::uint64_t> key_hashes_;  // per group
+  std::vector<std::uint32_t> slots_;     // group position + 1, or 0 when free
+};
 
 }  // namespace morvane

@@ -1,5 +1,6 @@
 #include "tokenizer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "text.h"
@@ -15,30 +16,64 @@ struct Span {
 };
 constexpr std::size_t npos = std::string_view::npos;
 
+inline bool is_ascii_digit(unsigned char b) { return b >= '0' && b <= '9'; }
+
+// Whether a timestamp can start at the ASCII digit at `i`, judged from the
+// next few bytes: a time of day needs a second digit and then ":", a date a
+// run of four digits and then "-". Non-ASCII bytes (perhaps digits) leave
+// the question to the full test.
+bool may_start_timestamp(std::string_view s, std::size_t i) {
+  if (s.size() - i < 8) return false;  // "DD:DD:DD" is the shortest match
+  const auto c1 = static_cast<unsigned char>(s[i + 1]);
+  const auto c2 = static_cast<unsigned char>(s[i + 2]);
+  const auto c3 = static_cast<unsigned char>(s[i + 3]);
+  if (c1 >= 0x80) return true;
+  if (!is_ascii_digit(c1)) return false;
+  if (c2 >= 0x80 || c2 == ':') return true;
+  if (!is_ascii_digit(c2)) return false;
+  if (c3 >= 0x80) return true;
+  return is_ascii_digit(c3) && s[i + 4] == '-';
+}
+
+// Length of the timestamp that starts at byte `i`, or 0.
+inline std::size_t timestamp_at(std::string_view s, std::size_t i) {
+  std::size_t n = patterns::iso_timestamp_length(s, i);
+  if (n == 0) n = patterns::time_of_day_length(s, i);
+  return n;
+}
+
+// Most bytes from the start of a match to its first ":": ten digits of up to
+// four bytes, two "-" and a separator of up to three bytes.
+constexpr std::size_t kMaxBytesBeforeColon = 45;
+
 Span next_timestamp(std::string_view s, std::size_t from) {
-  // Every match begins with a digit; skip the bytes that cannot begin one
-  // (non-ASCII bytes may begin a non-ASCII digit). Starts are taken on
-  // character boundaries, a malformed byte counting as one character.
-  for (std::size_t i = from; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      if (b >= '0' && b <= '9') {
-        std::size_t n = patterns::iso_timestamp_length(s, i);
-        if (n == 0) n = patterns::time_of_day_length(s, i);
-        if (n != 0) return {i, i + n};
+  // Every match holds a ":" at least two characters after its start and at
+  // most kMaxBytesBeforeColon bytes after it. So for each ":" in turn only
+  // the starts just before it need a test; a match found there is the
+  // leftmost one. Starts are taken on character boundaries, a malformed byte
+  // counting as one character (a scan that begins inside a character steps
+  // over its continuation bytes one by one and so meets the same boundaries).
+  for (std::size_t i = from;;) {
+    const std::size_t colon = s.find(':', i);
+    if (colon == npos) return {npos, npos};
+    std::size_t j = std::max(i, colon >= kMaxBytesBeforeColon ? colon - kMaxBytesBeforeColon : 0);
+    while (j + 2 <= colon) {
+      const auto b = static_cast<unsigned char>(s[j]);
+      if (b < 0x80) {
+        if (is_ascii_digit(b) && may_start_timestamp(s, j)) {
+          if (const std::size_t n = timestamp_at(s, j)) return {j, j + n};
+        }
+        ++j;
+      } else {
+        const text::Decoded d = text::decode(s, j);
+        if (text::is_decimal_digit(d.cp)) {
+          if (const std::size_t n = timestamp_at(s, j)) return {j, j + n};
+        }
+        j += d.length;
       }
-      ++i;
-    } else {
-      const text::Decoded d = text::decode(s, i);
-      if (text::is_decimal_digit(d.cp)) {
-        std::size_t n = patterns::iso_timestamp_length(s, i);
-        if (n == 0) n = patterns::time_of_day_length(s, i);
-        if (n != 0) return {i, i + n};
-      }
-      i += d.length;
     }
+    i = colon + 1;
   }
-  return {npos, npos};
 }
 
 constexpr TokenKind kind_of(PatternKind k) {
@@ -77,37 +112,34 @@ Token Tokenizer::classify_word(std::string_view word) {
 // are not inserted: a match's start and end simply end the current word.
 void Tokenizer::tokenize_into(std::string_view line, std::vector<Token>& out) {
   out.clear();
+  const std::size_t n = line.size();
   Span mark = next_timestamp(line, 0);
+  std::size_t i = 0;
   std::size_t word_start = 0;
   auto flush = [&](std::size_t end) {
     if (end > word_start) out.push_back(classify_word(line.substr(word_start, end - word_start)));
   };
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (i == mark.begin || i == mark.end) {
+  while (i < n) {
+    // The next mark: the current match's start, or its end once inside it.
+    const std::size_t cut = std::min(n, mark.begin > i ? mark.begin : mark.end);
+    while (i < cut && byte_classes[static_cast<unsigned char>(line[i])] == ByteClass::Word) ++i;
+    if (i == cut) {
+      if (i == n) break;
       flush(i);
       word_start = i;
       if (i == mark.end) mark = next_timestamp(line, i);
+      continue;
     }
+    flush(i);
     switch (byte_classes[static_cast<unsigned char>(line[i])]) {
-      case ByteClass::Word:
-        break;
-      case ByteClass::Blank:
-        flush(i);
-        out.push_back({TokenKind::Whitespace, {}});
-        word_start = i + 1;
-        break;
-      case ByteClass::Punctuation:
-        flush(i);
-        out.push_back({TokenKind::Punctuation, line.substr(i, 1)});
-        word_start = i + 1;
-        break;
+      case ByteClass::Blank: out.push_back({TokenKind::Whitespace, {}}); break;
+      case ByteClass::Punctuation: out.push_back({TokenKind::Punctuation, line.substr(i, 1)}); break;
       case ByteClass::Nul:
-        flush(i);
-        word_start = i + 1;
-        break;
+      case ByteClass::Word: break;
     }
+    word_start = ++i;
   }
-  flush(line.size());
+  flush(n);
 }
 
 std::vector<Token> Tokenizer::tokenize(std::string_view line) {

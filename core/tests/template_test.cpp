@@ -31,9 +31,9 @@ class LineEntries {
 std::string show(const TemplateGroup& g) {
   std::string out = g.template_.pattern + " |";
   for (std::size_t i : g.entry_indices) out += " " + std::to_string(i);
-  for (std::size_t k = 0; k < g.variable_values.size(); ++k) {
+  for (std::size_t k = 0; k < g.variable_count(); ++k) {
     out += " | var_" + std::to_string(k) + ":";
-    for (std::string_view v : g.variable_values[k]) out += " " + std::string(v);
+    for (std::size_t m = 0; m < g.entry_indices.size(); ++m) out += " " + std::string(g.variable_value(k, m));
   }
   return out;
 }
@@ -185,7 +185,7 @@ TEST(TemplateExtractor, AccountsForEveryEntryOfTheLogsOnce) {
     std::vector<int> seen(entries.size());
     for (const TemplateGroup* g : extractor.get_groups()) {
       for (std::size_t i : g->entry_indices) ++seen[i];
-      for (const auto& values : g->variable_values) EXPECT_EQ(values.size(), g->entry_indices.size()) << file;
+      EXPECT_EQ(g->variable_values.size(), g->variable_count() * g->entry_indices.size()) << file;
       EXPECT_TRUE(g->template_.matches(Tokenizer::tokenize(entries[g->entry_indices.front()].line(0)))) << file;
     }
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(entries.size())) << file;

@@ -1,0 +1,179 @@
+// Tokenizing and template extraction over the logs, beside a plain loop that
+// only splits the same text into whitespace-separated words.
+//
+// Prints each throughput as a ratio to the word split, and the heap that a
+// whole template extraction takes beyond the input text.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data_util.h"
+#include "output.h"
+#include "template.h"
+#include "tokenizer.h"
+
+// Heap accounting for the memory figure: live and peak bytes.
+namespace {
+std::size_t heap_live = 0;
+std::size_t heap_peak = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n);
+  if (p == nullptr) throw std::bad_alloc();
+  heap_live += malloc_usable_size(p);
+  heap_peak = std::max(heap_peak, heap_live);
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (p != nullptr) heap_live -= malloc_usable_size(p);
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  if (p != nullptr) heap_live -= malloc_usable_size(p);
+  std::free(p);
+}
+
+namespace morvane::bench {
+namespace {
+
+const std::string& input() {
+  static const std::string text = logs_text(100 * MiB);
+  return text;
+}
+
+// Line entries over `text`: a line ends at "\n", a "\r" before it removed.
+std::vector<Entry> line_entries(std::string_view text) {
+  std::vector<Entry> entries;
+  entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    entries.push_back(Entry::from_line(line, entries.size() + 1));
+    start = end + 1;
+  }
+  return entries;
+}
+
+// The baseline: each line cut into its blank-separated words, kept in a
+// reused list as the tokenizer keeps its tokens.
+void BM_WordSplitBaseline(benchmark::State& state) {
+  const std::string& text = input();
+  const std::vector<Entry> entries = line_entries(text);
+  std::vector<std::string_view> words;
+  for (auto _ : state) {
+    std::size_t n = 0;
+    for (const Entry& e : entries) {
+      const std::string_view line = e.line(0);
+      words.clear();
+      std::size_t start = 0;
+      for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i == line.size() || line[i] == ' ' || line[i] == '\t') {
+          if (i > start) words.push_back(line.substr(start, i - start));
+          start = i + 1;
+        }
+      }
+      n += words.size();
+    }
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_TokenizeClassify(benchmark::State& state) {
+  const std::string& text = input();
+  const std::vector<Entry> entries = line_entries(text);
+  std::vector<Token> tokens;
+  for (auto _ : state) {
+    std::size_t n = 0;
+    for (const Entry& e : entries) {
+      Tokenizer::tokenize_into(e.line(0), tokens);
+      n += tokens.size();
+    }
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_TemplateExtraction(benchmark::State& state) {
+  const std::string& text = input();
+  for (auto _ : state) {
+    OutputBuilder builder;
+    builder.entries = line_entries(text);
+    TemplateExtractor extractor;
+    extractor.process(builder.entries);
+    AnalysisOutput out = std::move(builder).build_from_templates(extractor);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK(BM_WordSplitBaseline)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TokenizeClassify)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TemplateExtraction)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Keeps each run's bytes per second for the closing ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      const auto it = r.counters.find("bytes_per_second");
+      if (it != r.counters.end()) rates[r.benchmark_name()] = it->second.value;
+    }
+  }
+  std::map<std::string, double> rates;
+};
+
+// Peak heap bytes of one whole extraction (entries, groups, document)
+// beyond what was live before it, the input text among that.
+void report_memory() {
+  const std::string& text = input();
+  const std::size_t before = heap_live;
+  heap_peak = before;
+  std::size_t entries = 0;
+  {
+    OutputBuilder builder;
+    builder.entries = line_entries(text);
+    entries = builder.entries.size();
+    TemplateExtractor extractor;
+    extractor.process(builder.entries);
+    AnalysisOutput out = std::move(builder).build_from_templates(extractor);
+    benchmark::DoNotOptimize(out);
+  }
+  const double extra = static_cast<double>(heap_peak - before) / static_cast<double>(text.size());
+  std::printf("input: %zu bytes, %zu entries\n", text.size(), entries);
+  std::printf("template extraction peak heap beyond the input: %.2fx the input size (%.2fx with the input)\n", extra,
+              extra + 1.0);
+}
+
+}  // namespace
+}  // namespace morvane::bench
+
+int main(int argc, char** argv) {
+  using namespace morvane::bench;
+  benchmark::Initialize(&argc, argv);
+  report_memory();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double base = reporter.rates["BM_WordSplitBaseline"];
+  if (base > 0) {
+    for (const char* name : {"BM_TokenizeClassify", "BM_TemplateExtraction"}) {
+      std::printf("%s throughput: %.3fx the word-split baseline\n", name, reporter.rates[name] / base);
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}
