@@ -18,10 +18,15 @@
 
 #include "data_util.h"
 #include "output.h"
+#include "parser.h"
 #include "template.h"
 #include "tokenizer.h"
 
-// Heap accounting for the memory figure: live and peak bytes.
+// Heap accounting for the memory figure: live and peak bytes. (GCC takes
+// the replaced operators, inlined, for a malloc paired with delete.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 namespace {
 std::size_t heap_live = 0;
 std::size_t heap_peak = 0;
@@ -51,21 +56,7 @@ const std::string& input() {
   return text;
 }
 
-// Line entries over `text`: a line ends at "\n", a "\r" before it removed.
-std::vector<Entry> line_entries(std::string_view text) {
-  std::vector<Entry> entries;
-  entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    entries.push_back(Entry::from_line(line, entries.size() + 1));
-    start = end + 1;
-  }
-  return entries;
-}
+std::vector<Entry> line_entries(std::string_view text) { return EntryParser(ParseMode::Line).parse(text); }
 
 // The baseline: each line cut into its blank-separated words, kept in a
 // reused list as the tokenizer keeps its tokens.
@@ -120,18 +111,19 @@ void BM_TemplateExtraction(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-BENCHMARK(BM_WordSplitBaseline)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_TokenizeClassify)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_TemplateExtraction)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The machine is shared: the ratios use the median of five runs each.
+BENCHMARK(BM_WordSplitBaseline)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TokenizeClassify)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TemplateExtraction)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Keeps each run's bytes per second for the closing ratios.
+// Keeps each benchmark's median bytes per second for the closing ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       const auto it = r.counters.find("bytes_per_second");
-      if (it != r.counters.end()) rates[r.benchmark_name()] = it->second.value;
+      if (r.aggregate_name == "median" && it != r.counters.end()) rates[r.run_name.function_name] = it->second.value;
     }
   }
   std::map<std::string, double> rates;

@@ -27,10 +27,10 @@ VariableKind variable_kind(TokenKind kind) {
 // The literal text a non-variable token stands for.
 std::string_view literal_text(const Token& t) { return t.kind == TokenKind::Whitespace ? kSpace : t.text; }
 
-// The shape key of a token list: per token, a literal as its byte length
-// (one byte below 255, else 255 and eight bytes) and its text, a variable as
-// a zero byte and its kind plus one. The length prefixes make the encoding
-// one-to-one, so equal keys mean equal templates.
+// The shape key of a token list: per token, a variable as a zero byte and
+// its kind, a literal as its byte length plus one (one byte for lengths
+// below 254, else 255 and eight bytes) and its text. The tags and length
+// prefixes make the encoding one-to-one, so equal keys mean equal templates.
 void shape_key(const std::vector<Token>& tokens, std::string& key) {
   std::size_t bound = 0;
   for (const Token& t : tokens) bound += 9 + t.text.size();
@@ -39,19 +39,19 @@ void shape_key(const std::vector<Token>& tokens, std::string& key) {
   for (const Token& t : tokens) {
     if (is_variable_token(t.kind)) {
       *out++ = '\0';
-      *out++ = static_cast<char>(static_cast<int>(variable_kind(t.kind)) + 1);
+      *out++ = static_cast<char>(variable_kind(t.kind));
       continue;
     }
     const std::string_view text = literal_text(t);
-    if (text.size() < 255) {
-      *out++ = static_cast<char>(text.size());
+    if (text.size() < 254) {
+      *out++ = static_cast<char>(text.size() + 1);
     } else {
       *out++ = static_cast<char>(255);
       const std::uint64_t n = text.size();
       std::memcpy(out, &n, sizeof n);
       out += sizeof n;
     }
-    std::memcpy(out, text.data(), text.size());
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
     out += text.size();
   }
   key.resize(static_cast<std::size_t>(out - key.data()));

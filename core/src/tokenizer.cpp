@@ -45,6 +45,8 @@ inline std::size_t timestamp_at(std::string_view s, std::size_t i) {
 // Most bytes from the start of a match to its first ":": ten digits of up to
 // four bytes, two "-" and a separator of up to three bytes.
 constexpr std::size_t kMaxBytesBeforeColon = 45;
+constexpr std::size_t kAsciiDateTimeColon = 13;  // "DDDD-DD-DDTDD" or with a blank for "T"
+constexpr std::size_t kAsciiTimeColon = 2;       // "DD"
 
 Span next_timestamp(std::string_view s, std::size_t from) {
   // Every match holds a ":" at least two characters after its start and at
@@ -56,7 +58,22 @@ Span next_timestamp(std::string_view s, std::size_t from) {
   for (std::size_t i = from;;) {
     const std::size_t colon = s.find(':', i);
     if (colon == npos) return {npos, npos};
-    std::size_t j = std::max(i, colon >= kMaxBytesBeforeColon ? colon - kMaxBytesBeforeColon : 0);
+    const std::size_t lo = std::max(i, colon >= kMaxBytesBeforeColon ? colon - kMaxBytesBeforeColon : 0);
+    bool ascii = true;
+    for (std::size_t k = lo; k < colon; ++k) ascii &= static_cast<unsigned char>(s[k]) < 0x80;
+    if (ascii) {
+      // One byte per character: a date with time has its first ":" 13 bytes
+      // after its start, a time of day 2 bytes after.
+      for (const std::size_t back : {kAsciiDateTimeColon, kAsciiTimeColon}) {
+        if (colon < lo + back) continue;
+        const std::size_t j = colon - back;
+        if (!is_ascii_digit(static_cast<unsigned char>(s[j]))) continue;
+        if (const std::size_t n = timestamp_at(s, j)) return {j, j + n};
+      }
+      i = colon + 1;
+      continue;
+    }
+    std::size_t j = lo;
     while (j + 2 <= colon) {
       const auto b = static_cast<unsigned char>(s[j]);
       if (b < 0x80) {

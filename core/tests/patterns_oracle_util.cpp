@@ -9,51 +9,25 @@
 #include <sstream>
 #include <string>
 
+#include "parser.h"
 #include "text.h"
 #include "tokenizer.h"
+#include "unicode_regex.h"
 
 namespace morvane::oracle {
 namespace {
 
-// Every White_Space character.
-constexpr std::string_view kSpaceClass =
-    "\\t\\n\\x{0B}\\f\\r \\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}";
-
-// Rewrites \d and \s (outside and inside brackets) to Unicode classes.
-std::string unicode_classes(std::string_view pattern) {
-  std::string out;
-  bool in_class = false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '\\' && i + 1 < pattern.size()) {
-      const char n = pattern[++i];
-      if (n == 'd') {
-        out += "\\p{Nd}";
-      } else if (n == 's') {
-        if (!in_class) out += "[";
-        out += kSpaceClass;
-        if (!in_class) out += "]";
-      } else {
-        out += c;
-        out += n;
-      }
-      continue;
-    }
-    if (c == '[') in_class = true;
-    if (c == ']') in_class = false;
-    out += c;
-  }
-  return out;
-}
-
+// A fixed pattern compiled with the library's Unicode classes and options.
 struct Compiled {
-  explicit Compiled(std::string_view pattern) : re(unicode_classes(pattern)) {
-    if (!re.ok()) std::abort();
+  explicit Compiled(std::string_view pattern) {
+    Result<std::shared_ptr<const RE2>> compiled = regex::compile(pattern);
+    if (!compiled) std::abort();
+    re = std::move(compiled).value();
   }
-  RE2 re;
+  std::shared_ptr<const RE2> re;
 };
 
-bool holds(const Compiled& p, std::string_view word) { return RE2::PartialMatch(word, p.re); }
+bool holds(const Compiled& p, std::string_view word) { return RE2::PartialMatch(word, *p.re); }
 
 }  // namespace
 
@@ -102,7 +76,7 @@ std::string preprocess_timestamps(std::string_view line) {
   std::string out;
   std::size_t done = 0;
   std::string_view m;
-  while (marker.re.Match(line, done, line.size(), RE2::UNANCHORED, &m, 1)) {
+  while (marker.re->Match(line, done, line.size(), RE2::UNANCHORED, &m, 1)) {
     const auto begin = static_cast<std::size_t>(m.data() - line.data());
     out.append(line.substr(done, begin - done));
     out.push_back('\0');
@@ -227,17 +201,9 @@ std::vector<std::pair<std::string, std::string>> read_logs() {
   return logs;
 }
 
-std::vector<std::string_view> split_lines(std::string_view text) {
+std::vector<std::string_view> log_lines(std::string_view text) {
   std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
+  for (const Entry& e : EntryParser(ParseMode::Line).parse(text)) lines.push_back(e.line(0));
   return lines;
 }
 

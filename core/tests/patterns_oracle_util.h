@@ -1,7 +1,6 @@
 // The word patterns and the timestamp-marking pattern written as regular
-// expressions and run by RE2: the plain reference that the hand-written
-// scanners are compared with. RE2's own \d and \s are ASCII, so the patterns
-// spell out Unicode Nd and White_Space.
+// expressions and run by RE2 (with \d as Unicode Nd and \s as White_Space):
+// the plain reference that the hand-written scanners are compared with.
 #pragma once
 
 #include <string>
@@ -36,7 +35,7 @@ std::string random_line(std::mt19937_64& rng);
 // empty when the folder is absent.
 std::vector<std::pair<std::string, std::string>> read_logs();
 
-// The lines of `text` (split at "\n", a "\r" before it removed).
-std::vector<std::string_view> split_lines(std::string_view text);
+// The lines of `text` as line input splits them.
+std::vector<std::string_view> log_lines(std::string_view text);
 
 }  // namespace morvane::testing

@@ -127,7 +127,7 @@ TEST(PatternMatcher, AgreesWithTheRegularExpressionsOnEveryWordOfTheLogs) {
   if (logs.empty()) GTEST_SKIP() << "no logs in " << MORVANE_DATA_DIR;
   for (const auto& [file, text] : logs) {
     SCOPED_TRACE(file);
-    for (std::string_view line : testing::split_lines(text)) {
+    for (std::string_view line : testing::log_lines(text)) {
       expect_same_marks_as_oracle(line);
       // The words as the tokenizer cuts them, and as a plain blank split
       // cuts them (punctuation included).

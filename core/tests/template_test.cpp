@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "parser.h"
 #include "patterns_oracle_util.h"
 
 namespace morvane {
@@ -178,8 +179,7 @@ TEST(TemplateExtractor, AccountsForEveryEntryOfTheLogsOnce) {
   const auto logs = testing::read_logs();
   if (logs.empty()) GTEST_SKIP() << "no logs in " << MORVANE_DATA_DIR;
   for (const auto& [file, text] : logs) {
-    std::vector<Entry> entries;
-    for (std::string_view line : testing::split_lines(text)) entries.push_back(Entry::from_line(line, entries.size() + 1));
+    const std::vector<Entry> entries = EntryParser(ParseMode::Line).parse(text);
     TemplateExtractor extractor;
     extractor.process(entries);
     std::vector<int> seen(entries.size());

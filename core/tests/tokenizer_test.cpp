@@ -102,14 +102,39 @@ std::string reference_tokens(std::string_view line) {
   return out;
 }
 
+// A text of `shape` with every "D" replaced by `digit`.
+std::string with_digits(std::string_view shape, std::string_view digit) {
+  std::string out;
+  for (char c : shape) {
+    if (c == 'D') {
+      out += digit;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 TEST(Tokenizer, AgreesWithThePlainAlgorithm) {
+  // Timestamps whose first ":" lies as far from their start as it can: wide
+  // digits (four bytes each) and a three-byte separator.
+  const std::string wide = "\xF0\x9D\x9F\x96";  // MATHEMATICAL BOLD DIGIT EIGHT
+  for (const std::string& line : {
+           with_digits("xDDDD-DD-DD\xE3\x80\x80" "DD:DD:DD.DD+DD:DDy", wide),
+           with_digits("DD:DDDD-DD-DD\xE2\x80\xA8" "DD:DD:DD", wide),
+           with_digits("a:b DDDD-DD-DDTDD:DD:DD", wide),
+           with_digits("1DDDD-DD-DD DD:DD:DDZ", "\xD9\xA3"),
+           std::string("12:3412:34:56:78"),
+       }) {
+    EXPECT_EQ(show(Tokenizer::tokenize(line)), reference_tokens(line)) << line;
+  }
   std::mt19937_64 rng(99);
   for (int i = 0; i < 30000; ++i) {
     const std::string line = testing::random_line(rng);
     ASSERT_EQ(show(Tokenizer::tokenize(line)), reference_tokens(line)) << i;
   }
   for (const auto& [file, text] : testing::read_logs()) {
-    for (std::string_view line : testing::split_lines(text)) {
+    for (std::string_view line : testing::log_lines(text)) {
       ASSERT_EQ(show(Tokenizer::tokenize(line)), reference_tokens(line)) << file << ": " << line;
     }
   }
