@@ -5,7 +5,6 @@
 // parses to its stages twice.
 #include <cstdint>
 #include <cstdlib>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,23 +42,27 @@ constexpr std::string_view kAtEnd[] = {
     "expected integer index in slot[N], got end of input",
 };
 
-bool starts_with_any(std::string_view message, std::span<const std::string_view> prefixes) {
-  for (std::string_view p : prefixes) {
+bool starts_with_any(std::string_view message) {
+  for (std::string_view p : kPositioned) {
     if (message.starts_with(p)) return true;
   }
   return false;
 }
 
 bool valid_error(const ParseError& e, std::string_view text) {
+  const bool ran_out = e.message.ends_with(", got end of input");
   if (e.position == END_OF_INPUT) {
-    if (starts_with_any(e.message, kAtEnd)) return true;
-    return e.message.starts_with("expected ") && e.message.ends_with(", got end of input");
+    for (std::string_view m : kAtEnd) {
+      if (e.message == m) return true;
+    }
+    return e.message.starts_with("expected ") && ran_out;
   }
+  if (ran_out) return false;
   if (e.message == "unterminated string literal" || e.message == "unexpected end of input in string literal") {
     return e.position == text.size();
   }
   if (e.message == "empty pipeline expression") return e.position == 0;
-  return e.position < text.size() && starts_with_any(e.message, kPositioned);
+  return e.position < text.size() && starts_with_any(e.message);
 }
 
 bool valid_stage(const Stage& stage) {
