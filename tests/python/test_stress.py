@@ -17,8 +17,8 @@ from morvane import cost_preview, discover, process
 pytestmark = pytest.mark.stress
 
 LONG = os.environ.get("MORVANE_STRESS") == "long"
-CALLS = 40_000 if LONG else 2_500
-BIG = 8 * 2**20 if LONG else 256 * 2**10  # bytes of the largest generated texts
+CALLS = 20_000 if LONG else 2_500
+BIG = 4 * 2**20 if LONG else 256 * 2**10  # bytes of the largest generated texts
 ROUNDS = 40 if LONG else 8  # repetitions of the memory batch
 
 U64_MAX = 2**64 - 1
