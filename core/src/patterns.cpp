@@ -150,31 +150,6 @@ bool is_day_or_month_name(std::string_view w) {
   return false;
 }
 
-// Byte classes of the one pass that decides which tests a word can reach.
-enum : std::uint8_t {
-  kDigit = 1,     // 0-9
-  kLowerHex = 2,  // a-f
-  kUpperHex = 4,  // A-F
-  kPattern = 8,   // other ASCII bytes that some pattern of tests 1 to 11 holds
-  kOther = 16,    // ASCII bytes that none of them holds
-  kNonAscii = 32, // possibly a non-ASCII digit or whitespace character
-};
-
-constexpr std::array<std::uint8_t, 256> make_byte_classes() {
-  std::array<std::uint8_t, 256> t{};
-  for (std::size_t c = 0; c < 0x80; ++c) t[c] = kOther;
-  for (std::size_t c = 0x80; c < 256; ++c) t[c] = kNonAscii;
-  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = kDigit;
-  for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = kLowerHex;
-  for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = kUpperHex;
-  // Separators, signs, "T" and "Z", the unit letters, ASCII whitespace.
-  for (char c : {'-', ':', '.', '+', 'T', 'Z', 'm', 's', 'h', 'M', 'G', 'K', ' ', '\t', '\n', '\v', '\f', '\r'}) {
-    t[static_cast<unsigned char>(c)] = kPattern;
-  }
-  return t;
-}
-constexpr std::array<std::uint8_t, 256> byte_classes = make_byte_classes();
-
 // Tests 1 to 11, for a word that passed the byte-class filter.
 PatternKind classify_by_patterns(std::string_view w) {
   if (patterns::iso_timestamp_length(w, 0) == w.size()) return PatternKind::Timestamp;
@@ -239,7 +214,11 @@ std::size_t time_of_day_length(std::string_view s, std::size_t start) {
 PatternKind PatternMatcher::classify(std::string_view w) {
   if (w.empty()) return PatternKind::Unclassified;
   unsigned mask = 0;
-  for (char c : w) mask |= byte_classes[static_cast<unsigned char>(c)];
+  for (char c : w) mask |= patterns::byte_classes[static_cast<unsigned char>(c)];
+  return patterns::classify_by_classes(w, mask);
+}
+
+PatternKind patterns::classify_by_classes(std::string_view w, unsigned mask) {
   // A byte that no pattern holds rules out tests 1 to 11 at once; a run of
   // ASCII digits is decided by its length.
   if (mask == kDigit) {

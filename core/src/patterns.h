@@ -19,7 +19,9 @@
 //  14. anything else                                               Unclassified
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace morvane {
@@ -40,6 +42,37 @@ namespace patterns {
 // marking.
 std::size_t iso_timestamp_length(std::string_view text, std::size_t i);
 std::size_t time_of_day_length(std::string_view text, std::size_t i);
+
+// Byte classes of the one pass that decides which tests a word can reach.
+// A scanner that already walks a word's bytes ORs these up as it goes and
+// classifies with classify_by_classes, saving the classifier its own pass.
+enum : std::uint8_t {
+  kDigit = 1,      // 0-9
+  kLowerHex = 2,   // a-f
+  kUpperHex = 4,   // A-F
+  kPattern = 8,    // other ASCII bytes that some pattern of tests 1 to 11 holds
+  kOther = 16,     // ASCII bytes that none of them holds
+  kNonAscii = 32,  // possibly a non-ASCII digit or whitespace character
+};
+
+constexpr std::array<std::uint8_t, 256> make_byte_classes() {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t c = 0; c < 0x80; ++c) t[c] = kOther;
+  for (std::size_t c = 0x80; c < 256; ++c) t[c] = kNonAscii;
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = kDigit;
+  for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = kLowerHex;
+  for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = kUpperHex;
+  // Separators, signs, "T" and "Z", the unit letters, ASCII whitespace.
+  for (char c : {'-', ':', '.', '+', 'T', 'Z', 'm', 's', 'h', 'M', 'G', 'K', ' ', '\t', '\n', '\v', '\f', '\r'}) {
+    t[static_cast<unsigned char>(c)] = kPattern;
+  }
+  return t;
+}
+inline constexpr std::array<std::uint8_t, 256> byte_classes = make_byte_classes();
+
+// PatternMatcher::classify of a non-empty `word` whose bytes' classes OR
+// to `mask`.
+PatternKind classify_by_classes(std::string_view word, unsigned mask);
 
 }  // namespace patterns
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
+#include <random>
 
 #include "text.h"
 
@@ -55,6 +55,37 @@ void shape_key(const std::vector<Token>& tokens, std::string& key) {
     out += text.size();
   }
   key.resize(static_cast<std::size_t>(out - key.data()));
+}
+
+// A seeded hash of a shape key, eight bytes at a time, each folded in by a
+// 64x64->128-bit multiply.
+__extension__ using Wide = unsigned __int128;
+
+inline std::uint64_t fold(std::uint64_t h, std::uint64_t v) {
+  const Wide m = static_cast<Wide>(h ^ v) * (0x9E3779B97F4A7C15u ^ (h >> 7));
+  return static_cast<std::uint64_t>(m) ^ static_cast<std::uint64_t>(m >> 64);
+}
+
+std::uint64_t process_seed() {
+  static const std::uint64_t seed = [] {
+    std::random_device device;
+    return static_cast<std::uint64_t>(device()) << 32 | device();
+  }();
+  return seed;
+}
+
+std::uint64_t key_hash(std::string_view key, std::uint64_t seed) {
+  const char* p = key.data();
+  std::size_t n = key.size();
+  std::uint64_t h = fold(seed, n);
+  for (; n >= 8; n -= 8, p += 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, 8);
+    h = fold(h, chunk);
+  }
+  std::uint64_t tail = 0;
+  if (n != 0) std::memcpy(&tail, p, n);
+  return fold(h, tail);
 }
 
 }  // namespace
@@ -128,11 +159,12 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
   std::vector<Token> tokens;
   std::string key;
   slots_.assign(1024, 0);
+  const std::uint64_t seed = process_seed();
   for (std::size_t position = 0; position < entries.size(); ++position) {
     // Only the first line takes part; every entry has one.
     Tokenizer::tokenize_into(entries[position].line(0), tokens);
     shape_key(tokens, key);
-    const std::uint64_t hash = std::hash<std::string_view>{}(key);
+    const std::uint64_t hash = key_hash(key, seed) & shape_hash_mask;
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = hash & mask;
     for (; slots_[slot] != 0; slot = (slot + 1) & mask) {

@@ -74,6 +74,10 @@ class TemplateExtractor {
   // The groups in creation order.
   const std::vector<TemplateGroup>& groups() const { return groups_; }
 
+  // The shape hash is ANDed with this before use. Tests narrow it to make
+  // distinct shapes collide; leave it whole otherwise.
+  std::uint64_t shape_hash_mask = ~std::uint64_t{0};
+
  private:
   void grow_slots();
 

@@ -48,7 +48,8 @@ constexpr std::size_t kMaxBytesBeforeColon = 45;
 constexpr std::size_t kAsciiDateTimeColon = 13;  // "DDDD-DD-DDTDD" or with a blank for "T"
 constexpr std::size_t kAsciiTimeColon = 2;       // "DD"
 
-Span next_timestamp(std::string_view s, std::size_t from) {
+// `ascii_line` tells that no byte of `s` is above 0x7F.
+Span next_timestamp(std::string_view s, std::size_t from, bool ascii_line) {
   // Every match holds a ":" at least two characters after its start and at
   // most kMaxBytesBeforeColon bytes after it. So for each ":" in turn only
   // the starts just before it need a test; a match found there is the
@@ -59,8 +60,11 @@ Span next_timestamp(std::string_view s, std::size_t from) {
     const std::size_t colon = s.find(':', i);
     if (colon == npos) return {npos, npos};
     const std::size_t lo = std::max(i, colon >= kMaxBytesBeforeColon ? colon - kMaxBytesBeforeColon : 0);
-    bool ascii = true;
-    for (std::size_t k = lo; k < colon; ++k) ascii &= static_cast<unsigned char>(s[k]) < 0x80;
+    bool ascii = ascii_line;
+    if (!ascii) {
+      ascii = true;
+      for (std::size_t k = lo; k < colon; ++k) ascii &= static_cast<unsigned char>(s[k]) < 0x80;
+    }
     if (ascii) {
       // One byte per character: a date with time has its first ":" 13 bytes
       // after its start, a time of day 2 bytes after.
@@ -106,16 +110,27 @@ constexpr TokenKind kind_of(PatternKind k) {
   return TokenKind::Word;
 }
 
-enum class ByteClass : std::uint8_t { Word, Blank, Punctuation, Nul };
+// Per byte: the tokenizer's class in the top two bits (0 for a word byte)
+// and the classifier's byte class (patterns::byte_classes) below them, so
+// the scan that finds a word's end also gathers what its classification
+// needs.
+enum : std::uint8_t { kBlank = 1 << 6, kPunctuation = 2 << 6, kNul = 3 << 6, kSeparator = 3 << 6 };
 
-constexpr std::array<ByteClass, 256> make_byte_classes() {
-  std::array<ByteClass, 256> t{};
-  t[' '] = t['\t'] = ByteClass::Blank;
-  for (char c : {'(', ')', ',', ';', '[', ']', '{', '}'}) t[static_cast<unsigned char>(c)] = ByteClass::Punctuation;
-  t[0] = ByteClass::Nul;
+constexpr std::array<std::uint8_t, 256> make_byte_classes() {
+  std::array<std::uint8_t, 256> t = patterns::byte_classes;
+  t[' '] = t['\t'] = kBlank;
+  for (char c : {'(', ')', ',', ';', '[', ']', '{', '}'}) t[static_cast<unsigned char>(c)] = kPunctuation;
+  t[0] = kNul;
   return t;
 }
-constexpr std::array<ByteClass, 256> byte_classes = make_byte_classes();
+constexpr std::array<std::uint8_t, 256> byte_classes = make_byte_classes();
+
+// True when no byte of `s` is above 0x7F.
+bool all_ascii(std::string_view s) {
+  unsigned char acc = 0;
+  for (char c : s) acc |= static_cast<unsigned char>(c);
+  return acc < 0x80;
+}
 
 }  // namespace
 
@@ -130,29 +145,38 @@ Token Tokenizer::classify_word(std::string_view word) {
 void Tokenizer::tokenize_into(std::string_view line, std::vector<Token>& out) {
   out.clear();
   const std::size_t n = line.size();
-  Span mark = next_timestamp(line, 0);
+  const bool ascii = all_ascii(line);
+  Span mark = next_timestamp(line, 0, ascii);
   std::size_t i = 0;
   std::size_t word_start = 0;
+  unsigned mask = 0;
   auto flush = [&](std::size_t end) {
-    if (end > word_start) out.push_back(classify_word(line.substr(word_start, end - word_start)));
+    if (end > word_start) {
+      const std::string_view word = line.substr(word_start, end - word_start);
+      out.push_back({kind_of(patterns::classify_by_classes(word, mask)), word});
+    }
   };
   while (i < n) {
     // The next mark: the current match's start, or its end once inside it.
     const std::size_t cut = std::min(n, mark.begin > i ? mark.begin : mark.end);
-    while (i < cut && byte_classes[static_cast<unsigned char>(line[i])] == ByteClass::Word) ++i;
+    mask = 0;
+    std::uint8_t c = 0;
+    while (i < cut && ((c = byte_classes[static_cast<unsigned char>(line[i])]) & kSeparator) == 0) {
+      mask |= c;
+      ++i;
+    }
     if (i == cut) {
       if (i == n) break;
       flush(i);
       word_start = i;
-      if (i == mark.end) mark = next_timestamp(line, i);
+      if (i == mark.end) mark = next_timestamp(line, i, ascii);
       continue;
     }
     flush(i);
-    switch (byte_classes[static_cast<unsigned char>(line[i])]) {
-      case ByteClass::Blank: out.push_back({TokenKind::Whitespace, {}}); break;
-      case ByteClass::Punctuation: out.push_back({TokenKind::Punctuation, line.substr(i, 1)}); break;
-      case ByteClass::Nul:
-      case ByteClass::Word: break;
+    switch (c & kSeparator) {
+      case kBlank: out.push_back({TokenKind::Whitespace, {}}); break;
+      case kPunctuation: out.push_back({TokenKind::Punctuation, line.substr(i, 1)}); break;
+      default: break;  // NUL
     }
     word_start = ++i;
   }
@@ -169,7 +193,8 @@ std::string Tokenizer::preprocess_timestamps(std::string_view line) {
   std::string out;
   out.reserve(line.size() + 4);
   std::size_t done = 0;
-  for (Span m = next_timestamp(line, 0); m.begin != npos; m = next_timestamp(line, m.end)) {
+  const bool ascii = all_ascii(line);
+  for (Span m = next_timestamp(line, 0, ascii); m.begin != npos; m = next_timestamp(line, m.end, ascii)) {
     out.append(line.substr(done, m.begin - done));
     out.push_back('\0');
     out.append(line.substr(m.begin, m.end - m.begin));

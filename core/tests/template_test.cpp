@@ -144,13 +144,9 @@ std::string random_template_line(std::mt19937_64& rng) {
   return line;
 }
 
-TEST(TemplateExtractor, ShapeLookupGivesTheSameGroupsAsTheFirstFitScan) {
-  std::mt19937_64 rng(5);
-  std::vector<std::string> lines;
-  for (int i = 0; i < 20000; ++i) lines.push_back(i % 4 == 0 ? testing::random_line(rng) : random_template_line(rng));
-  const LineEntries input(std::move(lines));
-  const std::vector<Entry>& entries = input.entries();
-
+// The groups by a scan of the groups so far for the first whose template
+// matches.
+std::vector<TemplateGroup> first_fit_groups(const std::vector<Entry>& entries) {
   std::vector<TemplateGroup> plain;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::vector<Token> tokens = Tokenizer::tokenize(entries[i].line(0));
@@ -168,11 +164,30 @@ TEST(TemplateExtractor, ShapeLookupGivesTheSameGroupsAsTheFirstFitScan) {
     }
     match->add_entry(i, tokens);
   }
+  return plain;
+}
 
-  TemplateExtractor extractor;
-  extractor.process(entries);
-  ASSERT_EQ(extractor.groups().size(), plain.size());
-  for (std::size_t g = 0; g < plain.size(); ++g) ASSERT_EQ(show(extractor.groups()[g]), show(plain[g]));
+TEST(TemplateExtractor, ShapeLookupGivesTheSameGroupsAsTheFirstFitScan) {
+  // With the hash narrowed to one bit, or to none, distinct shapes share
+  // hashes and the lookup must tell them apart by the shapes themselves
+  // (fewer lines there: every lookup then compares against many groups).
+  struct Case {
+    std::uint64_t hash_mask;
+    int lines;
+  };
+  const Case cases[] = {{~std::uint64_t{0}, 20000}, {1, 3000}, {0, 3000}};
+  for (const Case& c : cases) {
+    std::mt19937_64 rng(5);
+    std::vector<std::string> lines;
+    for (int i = 0; i < c.lines; ++i) lines.push_back(i % 4 == 0 ? testing::random_line(rng) : random_template_line(rng));
+    const LineEntries input(std::move(lines));
+    const std::vector<TemplateGroup> plain = first_fit_groups(input.entries());
+    TemplateExtractor extractor;
+    extractor.shape_hash_mask = c.hash_mask;
+    extractor.process(input.entries());
+    ASSERT_EQ(extractor.groups().size(), plain.size()) << c.hash_mask;
+    for (std::size_t g = 0; g < plain.size(); ++g) ASSERT_EQ(show(extractor.groups()[g]), show(plain[g])) << c.hash_mask;
+  }
 }
 
 TEST(TemplateExtractor, AccountsForEveryEntryOfTheLogsOnce) {
