@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 
 .PHONY: test test-cpp test-asan test-python python-module demo
 
-test: test-cpp test-asan test-python
+test: test-cpp test-asan test-python fuzz-ci
 
 $(BUILD)/%/build.ninja:
 	cmake -S . -B $(BUILD)/$* -G Ninja $(CMAKE_FLAGS) -DMORVANE_WERROR=ON $(if $(filter asan,$*),-DMORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug,-DCMAKE_BUILD_TYPE=RelWithDebInfo)
@@ -49,7 +49,7 @@ bench:
 	$(MAKE) python-module
 	$(VENV)/bin/python bench/python_bench.py $(BUILD)/bench/bench/process_bench
 
-.PHONY: fuzz
+.PHONY: fuzz fuzz-ci stress
 # Each libFuzzer target runs FUZZ_SECONDS from its seeds in fuzz/corpus/<name>
 # (the corpus it grows stays under the build folder); any crash, sanitizer
 # report, leak or timeout fails the run.
@@ -64,3 +64,11 @@ fuzz:
 	    -artifact_prefix=$(BUILD)/fuzz-corpus/$$name- $(BUILD)/fuzz-corpus/$$name fuzz/corpus/$$name 2>&1 | tail -12; \
 	  test $${PIPESTATUS[0]} -eq 0; \
 	done
+
+# Every target briefly, so that a broken one is caught early.
+fuzz-ci:
+	$(MAKE) fuzz FUZZ_SECONDS=30
+
+# The Python stress test in its long mode (the quick mode runs with test-python).
+stress: python-module
+	MORVANE_STRESS=long $(VENV)/bin/python -m pytest -q -p no:cacheprovider -m stress tests/python/test_stress.py
