@@ -51,19 +51,9 @@ AnalysisOutput OutputBuilder::build_from_clusters(const EditDistanceClusterer& c
                         "rare_pattern", 1.0 / static_cast<double>(total)});
   }
 
-  AnalysisOutput output;
-  output.metadata.reduction_ratio = calculate_reduction_ratio(entries, groups);
-  output.summary.unique_patterns = groups.size();
-  output.summary.outliers = outliers.size();
-  output.summary.largest_cluster = largest;
-  output.metadata.budget_applied = apply_grouped_budget(budget, groups, outliers);
-  output.metadata.input_file = input_file;
-  output.metadata.total_entries = total;
-  output.metadata.algorithm = "edit_distance_clustering";
-  output.metadata.budget_lines = budget;
-  output.results.layout = AlgorithmResults::Grouped{std::move(groups), std::move(outliers)};
-  std::vector<Entry>().swap(entries);
-  return output;
+  const double ratio = calculate_reduction_ratio(entries, groups);
+  return finish_grouped(*this, "edit_distance_clustering", total, ratio, largest, std::move(groups),
+                        std::move(outliers));
 }
 
 }  // namespace morvane

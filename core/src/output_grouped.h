@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "entry.h"
@@ -22,5 +23,11 @@ double calculate_reduction_ratio(const std::vector<Entry>& entries, const std::v
 // budget, otherwise whether anything was dropped.
 std::optional<bool> apply_grouped_budget(std::optional<std::uint64_t> budget, std::vector<GroupOutput>& groups,
                                          std::vector<OutlierOutput>& outliers);
+
+// The end of every grouped build: the summary from the uncut lists, the
+// line-budget cut, the metadata and the layout. Releases the builder's entries.
+AnalysisOutput finish_grouped(OutputBuilder& builder, std::string algorithm, std::uint64_t total,
+                              double reduction_ratio, std::uint64_t largest, std::vector<GroupOutput> groups,
+                              std::vector<OutlierOutput> outliers);
 
 }  // namespace morvane

@@ -16,26 +16,18 @@ constexpr std::size_t kSamples = 3;
 // summary, the budget cut and the metadata.
 AnalysisOutput assemble(OutputBuilder& builder, std::string algorithm, std::uint64_t total, std::uint64_t input_bytes,
                         std::vector<GroupOutput> groups, std::vector<OutlierOutput> outliers) {
-  AnalysisOutput output;
+  double ratio = 0.0;
   if (input_bytes > 0) {
     std::uint64_t output_bytes = 0;
     for (const GroupOutput& g : groups) {
       output_bytes += g.pattern.size();
       for (const SampleEntry& s : g.samples) output_bytes += s.content.size();
     }
-    output.metadata.reduction_ratio = static_cast<double>(output_bytes) / static_cast<double>(input_bytes);
+    ratio = static_cast<double>(output_bytes) / static_cast<double>(input_bytes);
   }
-  output.summary.unique_patterns = groups.size();
-  output.summary.outliers = outliers.size();
-  for (const GroupOutput& g : groups) output.summary.largest_cluster = std::max(output.summary.largest_cluster, g.count);
-  output.metadata.budget_applied = apply_grouped_budget(builder.budget, groups, outliers);
-  output.metadata.input_file = builder.input_file;
-  output.metadata.total_entries = total;
-  output.metadata.algorithm = std::move(algorithm);
-  output.metadata.budget_lines = builder.budget;
-  output.results.layout = AlgorithmResults::Grouped{std::move(groups), std::move(outliers)};
-  std::vector<Entry>().swap(builder.entries);
-  return output;
+  std::uint64_t largest = 0;
+  for (const GroupOutput& g : groups) largest = std::max(largest, g.count);
+  return finish_grouped(builder, std::move(algorithm), total, ratio, largest, std::move(groups), std::move(outliers));
 }
 
 }  // namespace

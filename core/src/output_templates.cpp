@@ -73,6 +73,24 @@ std::optional<bool> apply_grouped_budget(std::optional<std::uint64_t> budget, st
   return dropped;
 }
 
+AnalysisOutput finish_grouped(OutputBuilder& builder, std::string algorithm, std::uint64_t total,
+                              double reduction_ratio, std::uint64_t largest, std::vector<GroupOutput> groups,
+                              std::vector<OutlierOutput> outliers) {
+  AnalysisOutput output;
+  output.metadata.reduction_ratio = reduction_ratio;
+  output.summary.unique_patterns = groups.size();
+  output.summary.outliers = outliers.size();
+  output.summary.largest_cluster = largest;
+  output.metadata.budget_applied = apply_grouped_budget(builder.budget, groups, outliers);
+  output.metadata.input_file = builder.input_file;
+  output.metadata.total_entries = total;
+  output.metadata.algorithm = std::move(algorithm);
+  output.metadata.budget_lines = builder.budget;
+  output.results.layout = AlgorithmResults::Grouped{std::move(groups), std::move(outliers)};
+  std::vector<Entry>().swap(builder.entries);
+  return output;
+}
+
 AnalysisOutput OutputBuilder::build_from_templates(const TemplateExtractor& extractor) && {
   const std::uint64_t total = entries.size();
   const std::vector<const TemplateGroup*> ranked = extractor.get_groups();
@@ -89,19 +107,9 @@ AnalysisOutput OutputBuilder::build_from_templates(const TemplateExtractor& extr
                         "rare_pattern", 1.0 / static_cast<double>(total)});
   }
 
-  AnalysisOutput output;
-  output.metadata.reduction_ratio = calculate_reduction_ratio(entries, groups);
-  output.summary.unique_patterns = groups.size();
-  output.summary.outliers = outliers.size();
-  output.summary.largest_cluster = ranked.empty() ? 0 : ranked.front()->entry_indices.size();
-  output.metadata.budget_applied = apply_grouped_budget(budget, groups, outliers);
-  output.metadata.input_file = input_file;
-  output.metadata.total_entries = total;
-  output.metadata.algorithm = "template_extraction";
-  output.metadata.budget_lines = budget;
-  output.results.layout = AlgorithmResults::Grouped{std::move(groups), std::move(outliers)};
-  std::vector<Entry>().swap(entries);
-  return output;
+  const double ratio = calculate_reduction_ratio(entries, groups);
+  const std::uint64_t largest = ranked.empty() ? 0 : ranked.front()->entry_indices.size();
+  return finish_grouped(*this, "template_extraction", total, ratio, largest, std::move(groups), std::move(outliers));
 }
 
 }  // namespace morvane
