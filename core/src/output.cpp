@@ -302,7 +302,8 @@ std::vector<std::uint64_t> first_line_numbers(const std::vector<Entry>& entries,
 std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(std::vector<std::uint64_t> numbers) {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
   if (numbers.empty()) return ranges;
-  std::sort(numbers.begin(), numbers.end());
+  // Members usually arrive in line order already.
+  if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
   std::uint64_t start = numbers[0];
   std::uint64_t last = numbers[0];
   for (std::size_t i = 1; i < numbers.size(); ++i) {

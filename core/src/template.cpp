@@ -27,34 +27,62 @@ VariableKind variable_kind(TokenKind kind) {
 // The literal text a non-variable token stands for.
 std::string_view literal_text(const Token& t) { return t.kind == TokenKind::Whitespace ? kSpace : t.text; }
 
+// Copies n bytes, with fixed-size moves for the short texts that most
+// tokens are.
+inline void copy_bytes(char* out, const char* in, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else if (n < 4) {
+    if (n != 0) out[0] = in[0];
+    if (n > 1) {
+      out[1] = in[1];
+      out[n - 1] = in[n - 1];
+    }
+  } else {
+    std::memcpy(out, in, n);
+  }
+}
+
 // The shape key of a token list: per token, a variable as a zero byte and
 // its kind, a literal as its byte length plus one (one byte for lengths
 // below 254, else 255 and eight bytes) and its text. The tags and length
 // prefixes make the encoding one-to-one, so equal keys mean equal templates.
-void shape_key(const std::vector<Token>& tokens, std::string& key) {
-  std::size_t bound = 0;
-  for (const Token& t : tokens) bound += 9 + t.text.size();
-  key.resize(bound);
-  char* out = key.data();
+// `tokens` are those of `line`. Written into `buffer`, which grows as
+// needed; returns the key.
+std::string_view shape_key(std::string_view line, const std::vector<Token>& tokens, std::vector<char>& buffer) {
+  // Literal texts lie in the line without overlap, a blank stands for one
+  // byte, and no prefix takes more than nine.
+  const std::size_t bound = line.size() + 10 * tokens.size();
+  if (buffer.size() < bound) buffer.resize(std::max(bound, 2 * buffer.size()));
+  char* out = buffer.data();
   for (const Token& t : tokens) {
     if (is_variable_token(t.kind)) {
       *out++ = '\0';
       *out++ = static_cast<char>(variable_kind(t.kind));
       continue;
     }
-    const std::string_view text = literal_text(t);
-    if (text.size() < 254) {
-      *out++ = static_cast<char>(text.size() + 1);
+    if (t.kind == TokenKind::Whitespace) {
+      *out++ = 2;
+      *out++ = ' ';
+      continue;
+    }
+    const std::size_t n = t.text.size();
+    if (n < 254) {
+      *out++ = static_cast<char>(n + 1);
     } else {
       *out++ = static_cast<char>(255);
-      const std::uint64_t n = text.size();
-      std::memcpy(out, &n, sizeof n);
-      out += sizeof n;
+      const std::uint64_t n64 = n;
+      std::memcpy(out, &n64, sizeof n64);
+      out += sizeof n64;
     }
-    if (!text.empty()) std::memcpy(out, text.data(), text.size());
-    out += text.size();
+    copy_bytes(out, t.text.data(), n);
+    out += n;
   }
-  key.resize(static_cast<std::size_t>(out - key.data()));
+  return {buffer.data(), static_cast<std::size_t>(out - buffer.data())};
 }
 
 // A seeded hash of a shape key, eight bytes at a time, each folded in by a
@@ -135,8 +163,10 @@ bool Template::matches(const std::vector<Token>& line) const {
 
 void TemplateGroup::add_entry(std::size_t position, const std::vector<Token>& tokens) {
   entry_indices.push_back(position);
-  for (std::uint32_t i : template_.variable_positions) {
-    variable_values.push_back(i < tokens.size() ? tokens[i].text : std::string_view());
+  // The tokens match the template, so their typed ones stand exactly at its
+  // variables.
+  for (const Token& t : tokens) {
+    if (is_variable_token(t.kind)) variable_values.push_back(t.text);
   }
 }
 
@@ -157,42 +187,50 @@ std::string TemplateGroup::derive_name() const {
 
 void TemplateExtractor::process(const std::vector<Entry>& entries) {
   std::vector<Token> tokens;
-  std::string key;
-  slots_.assign(1024, 0);
+  std::vector<char> buffer;
+  slots_.assign(1024, Slot{});
   const std::uint64_t seed = process_seed();
   for (std::size_t position = 0; position < entries.size(); ++position) {
     // Only the first line takes part; every entry has one.
-    Tokenizer::tokenize_into(entries[position].line(0), tokens);
-    shape_key(tokens, key);
+    const std::string_view line = entries[position].line(0);
+    Tokenizer::tokenize_into(line, tokens);
+    const std::string_view key = shape_key(line, tokens, buffer);
     const std::uint64_t hash = key_hash(key, seed) & shape_hash_mask;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = hash & mask;
-    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
-      const std::uint32_t g = slots_[slot] - 1;
-      if (key_hashes_[g] == hash && shape_keys_[g] == key) break;
+    for (; slots_[slot].group != 0; slot = (slot + 1) & mask) {
+      if (slots_[slot].tag == tag && shape_key_of(slots_[slot].group - 1) == key) break;
     }
-    if (slots_[slot] != 0) {
-      groups_[slots_[slot] - 1].add_entry(position, tokens);
+    if (slots_[slot].group != 0) {
+      groups_[slots_[slot].group - 1].add_entry(position, tokens);
       continue;
     }
     TemplateGroup group;
     group.template_ = Template::from_tokens(tokens);
     group.add_entry(position, tokens);
     groups_.push_back(std::move(group));
-    shape_keys_.push_back(key);
+    key_starts_.push_back(key_bytes_.size());
+    key_bytes_.append(key);
     key_hashes_.push_back(hash);
-    slots_[slot] = static_cast<std::uint32_t>(groups_.size());
+    slots_[slot] = {tag, static_cast<std::uint32_t>(groups_.size())};
     if (2 * groups_.size() > slots_.size()) grow_slots();
   }
 }
 
+std::string_view TemplateExtractor::shape_key_of(std::size_t group) const {
+  const std::size_t begin = key_starts_[group];
+  const std::size_t end = group + 1 < key_starts_.size() ? key_starts_[group + 1] : key_bytes_.size();
+  return std::string_view(key_bytes_).substr(begin, end - begin);
+}
+
 void TemplateExtractor::grow_slots() {
-  slots_.assign(2 * slots_.size(), 0);
+  slots_.assign(2 * slots_.size(), Slot{});
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t g = 0; g < groups_.size(); ++g) {
     std::size_t slot = key_hashes_[g] & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<std::uint32_t>(g + 1);
+    while (slots_[slot].group != 0) slot = (slot + 1) & mask;
+    slots_[slot] = {static_cast<std::uint32_t>(key_hashes_[g] >> 32), static_cast<std::uint32_t>(g + 1)};
   }
 }
 

@@ -79,16 +79,22 @@ class TemplateExtractor {
   std::uint64_t shape_hash_mask = ~std::uint64_t{0};
 
  private:
+  std::string_view shape_key_of(std::size_t group) const;
   void grow_slots();
 
   std::vector<TemplateGroup> groups_;
   // Groups are found by their template's shape key (an encoding of its
   // literal texts and variable kinds that two token lists share exactly when
-  // they match the same template) in an open-addressing table of group
-  // positions, probed by the key's hash.
-  std::vector<std::string> shape_keys_;  // per group
+  // they match the same template) in an open-addressing table, probed by the
+  // key's hash. The keys lie end to end in one string.
+  std::string key_bytes_;
+  std::vector<std::size_t> key_starts_;    // per group: where its key begins
   std::vector<std::uint64_t> key_hashes_;  // per group
-  std::vector<std::uint32_t> slots_;     // group position + 1, or 0 when free
+  struct Slot {
+    std::uint32_t tag = 0;    // high half of the hash
+    std::uint32_t group = 0;  // group position + 1, or 0 when free
+  };
+  std::vector<Slot> slots_;
 };
 
 }  // namespace morvane

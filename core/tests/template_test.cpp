@@ -72,6 +72,23 @@ TEST(TemplateExtractor, GroupsLinesOfExactlyTheSameShape) {
   }
 }
 
+TEST(TemplateExtractor, WordsOfEveryLengthAreComparedWhole) {
+  // Words that differ in one byte, at either end or in the middle, around
+  // the lengths where the shape key copies or prefixes a text differently.
+  for (const std::size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 253, 254, 255, 300}) {
+    for (const std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
+      std::string a(n, 'x');
+      std::string b = a;
+      b[at] = 'y';
+      const LineEntries input({"w " + a, "w " + b, "w " + a});
+      TemplateExtractor extractor;
+      extractor.process(input.entries());
+      EXPECT_EQ(show_groups(extractor), (std::vector<std::string>{"w " + a + " | 0 2", "w " + b + " | 1"}))
+          << n << " " << at;
+    }
+  }
+}
+
 TEST(TemplateExtractor, OnlyTheFirstLineOfABlockEntryCounts) {
   std::vector<Entry> entries;
   entries.push_back(Entry::from_line("2024-01-01 10:00:00 start", 1));
