@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "text.h"
@@ -85,12 +86,14 @@ std::string_view shape_key(std::string_view line, const std::vector<Token>& toke
   return {buffer.data(), static_cast<std::size_t>(out - buffer.data())};
 }
 
-// A seeded hash of a shape key, eight bytes at a time, each folded in by a
-// 64x64->128-bit multiply.
+// A seeded hash of a shape key, sixteen bytes at a time: the two halves,
+// one masked by the secret and one by the state, multiplied to 128 bits
+// and folded. The secret comes from the process seed, so no input can aim
+// for a zero factor.
 __extension__ using Wide = unsigned __int128;
 
-inline std::uint64_t fold(std::uint64_t h, std::uint64_t v) {
-  const Wide m = static_cast<Wide>(h ^ v) * (0x9E3779B97F4A7C15u ^ (h >> 7));
+inline std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+  const Wide m = static_cast<Wide>(a) * b;
   return static_cast<std::uint64_t>(m) ^ static_cast<std::uint64_t>(m >> 64);
 }
 
@@ -103,18 +106,57 @@ std::uint64_t process_seed() {
 }
 
 std::uint64_t key_hash(std::string_view key, std::uint64_t seed) {
+  const std::uint64_t secret = seed | 1;
   const char* p = key.data();
   std::size_t n = key.size();
-  std::uint64_t h = fold(seed, n);
-  for (; n >= 8; n -= 8, p += 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, p, 8);
-    h = fold(h, chunk);
+  std::uint64_t h = mix(seed ^ 0x9E3779B97F4A7C15u, n ^ secret);
+  for (; n >= 16; n -= 16, p += 16) {
+    std::uint64_t lo;
+    std::uint64_t hi;
+    std::memcpy(&lo, p, 8);
+    std::memcpy(&hi, p + 8, 8);
+    h = mix(lo ^ secret, hi ^ h);
   }
-  std::uint64_t tail = 0;
-  if (n != 0) std::memcpy(&tail, p, n);
-  return fold(h, tail);
+  std::uint64_t tail[2] = {0, 0};
+  if (n != 0) std::memcpy(tail, p, n);
+  return mix(tail[0] ^ secret, tail[1] ^ h);
 }
+
+// Texts appended in blocks that are never moved, read back once in order,
+// each block released as soon as it has been read.
+class ValueBlocks {
+ public:
+  static constexpr std::size_t kBlock = std::size_t{1} << 14;
+
+  void push_back(std::string_view text) {
+    if (used_ == kBlock || blocks_.empty()) {
+      blocks_.push_back(std::make_unique_for_overwrite<std::string_view[]>(kBlock));
+      used_ = 0;
+    }
+    blocks_.back()[used_++] = text;
+  }
+
+  class Reader {
+   public:
+    explicit Reader(ValueBlocks& blocks) : blocks_(blocks.blocks_) {}
+    std::string_view next() {
+      if (at_ == kBlock) {
+        blocks_[block_++].reset();
+        at_ = 0;
+      }
+      return blocks_[block_][at_++];
+    }
+
+   private:
+    std::vector<std::unique_ptr<std::string_view[]>>& blocks_;
+    std::size_t block_ = 0;
+    std::size_t at_ = 0;
+  };
+
+ private:
+  std::vector<std::unique_ptr<std::string_view[]>> blocks_;
+  std::size_t used_ = 0;
+};
 
 }  // namespace
 
@@ -186,13 +228,21 @@ std::string TemplateGroup::derive_name() const {
 }
 
 void TemplateExtractor::process(const std::vector<Entry>& entries) {
+  // Entries are first only sorted to their groups, their values kept in
+  // arrival order; the groups then take their members at their exact sizes.
+  // (Appending to one list per group as the entries come would touch a
+  // scattered group, and regrow its lists, for every entry.)
+  std::vector<std::uint32_t> arrival_groups;
+  arrival_groups.reserve(entries.size());
+  ValueBlocks arrival_values;
+  std::vector<std::size_t> member_counts;
   std::vector<Token> tokens;
   std::vector<char> buffer;
   slots_.assign(1024, Slot{});
   const std::uint64_t seed = process_seed();
-  for (std::size_t position = 0; position < entries.size(); ++position) {
+  for (const Entry& entry : entries) {
     // Only the first line takes part; every entry has one.
-    const std::string_view line = entries[position].line(0);
+    const std::string_view line = entry.line(0);
     Tokenizer::tokenize_into(line, tokens);
     const std::string_view key = shape_key(line, tokens, buffer);
     const std::uint64_t hash = key_hash(key, seed) & shape_hash_mask;
@@ -202,19 +252,47 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
     for (; slots_[slot].group != 0; slot = (slot + 1) & mask) {
       if (slots_[slot].tag == tag && shape_key_of(slots_[slot].group - 1) == key) break;
     }
-    if (slots_[slot].group != 0) {
-      groups_[slots_[slot].group - 1].add_entry(position, tokens);
-      continue;
+    std::uint32_t g = slots_[slot].group - 1;
+    if (slots_[slot].group == 0) {
+      g = static_cast<std::uint32_t>(groups_.size());
+      groups_.emplace_back().template_ = Template::from_tokens(tokens);
+      member_counts.push_back(0);
+      key_starts_.push_back(key_bytes_.size());
+      key_bytes_.append(key);
+      key_hashes_.push_back(hash);
+      slots_[slot] = {tag, g + 1};
+      if (2 * groups_.size() > slots_.size()) grow_slots();
     }
-    TemplateGroup group;
-    group.template_ = Template::from_tokens(tokens);
-    group.add_entry(position, tokens);
-    groups_.push_back(std::move(group));
-    key_starts_.push_back(key_bytes_.size());
-    key_bytes_.append(key);
-    key_hashes_.push_back(hash);
-    slots_[slot] = {tag, static_cast<std::uint32_t>(groups_.size())};
-    if (2 * groups_.size() > slots_.size()) grow_slots();
+    arrival_groups.push_back(g);
+    ++member_counts[g];
+    for (const Token& t : tokens) {
+      if (is_variable_token(t.kind)) arrival_values.push_back(t.text);
+    }
+  }
+
+  // Where each group's next member and next values go, once its lists are
+  // sized (at its first member, so that they grow as the arrival blocks are
+  // released).
+  struct Cursor {
+    std::size_t* entry = nullptr;
+    std::string_view* values = nullptr;
+    std::size_t count = 0;  // variables per member
+  };
+  std::vector<Cursor> cursors(groups_.size());
+  ValueBlocks::Reader read(arrival_values);
+  for (std::size_t position = 0; position < entries.size(); ++position) {
+    const std::uint32_t g = arrival_groups[position];
+    Cursor& c = cursors[g];
+    if (c.entry == nullptr) {
+      TemplateGroup& group = groups_[g];
+      c.count = group.variable_count();
+      group.entry_indices.resize(member_counts[g]);
+      group.variable_values.resize(member_counts[g] * c.count);
+      c.entry = group.entry_indices.data();
+      c.values = group.variable_values.data();
+    }
+    *c.entry++ = position;
+    for (std::size_t k = 0; k < c.count; ++k) *c.values++ = read.next();
   }
 }
 
