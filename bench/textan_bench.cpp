@@ -14,6 +14,7 @@
 
 #include "clustering.h"
 #include "data_util.h"
+#include "full_table_distance_util.h"
 #include "ngram.h"
 #include "text.h"
 
@@ -53,32 +54,7 @@ const std::vector<Entry>& sample_entries() {
   return entries;
 }
 
-std::u32string code_points(std::string_view s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const text::Decoded d = text::decode(s, i);
-    out.push_back(d.cp);
-    i += d.length;
-  }
-  return out;
-}
-
 // ---- Plain baselines ----------------------------------------------------------
-
-std::uint64_t full_table_distance(std::string_view a, std::string_view b) {
-  if (a.empty()) return b.size();
-  if (b.empty()) return a.size();
-  const std::u32string x = code_points(a), y = code_points(b);
-  std::vector<std::vector<std::uint64_t>> t(x.size() + 1, std::vector<std::uint64_t>(y.size() + 1));
-  for (std::size_t i = 0; i <= x.size(); ++i) t[i][0] = i;
-  for (std::size_t j = 0; j <= y.size(); ++j) t[0][j] = j;
-  for (std::size_t i = 1; i <= x.size(); ++i) {
-    for (std::size_t j = 1; j <= y.size(); ++j) {
-      t[i][j] = std::min({t[i - 1][j] + 1, t[i][j - 1] + 1, t[i - 1][j - 1] + (x[i - 1] == y[j - 1] ? 0u : 1u)});
-    }
-  }
-  return t[x.size()][y.size()];
-}
 
 std::vector<std::vector<std::uint64_t>> plain_leader_pass(const std::vector<Entry>& entries, double threshold) {
   std::vector<std::vector<std::uint64_t>> clusters;
@@ -91,7 +67,7 @@ std::vector<std::vector<std::uint64_t>> plain_leader_pass(const std::vector<Entr
     for (std::size_t l = k + 1; l < entries.size(); ++l) {
       if (taken[l]) continue;
       const std::string content = entries[l].content();
-      const double d = static_cast<double>(full_table_distance(leader, content));
+      const double d = static_cast<double>(testing::full_table_distance(leader, content));
       const double m = static_cast<double>(std::max(leader.size(), content.size()));
       if ((m == 0 ? 0.0 : d / m) <= threshold) {
         taken[l] = true;
@@ -158,7 +134,7 @@ BENCHMARK(BM_SimilarBesidePlainLeaderPass)->Unit(benchmark::kMillisecond)->Itera
 void BM_KernelBesideRapidFuzz(benchmark::State& state) {
   const std::vector<Entry>& entries = sample_entries();
   std::vector<std::u32string> points;
-  for (const Entry& e : entries) points.push_back(code_points(e.content()));
+  for (const Entry& e : entries) points.push_back(text::code_points(e.content()));
   const double pairs = static_cast<double>(kQueries * points.size());
   std::uint64_t total = 0;
   double ours_ns = 0;

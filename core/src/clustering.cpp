@@ -208,17 +208,6 @@ std::size_t bounded_levenshtein(std::u32string_view a, std::u32string_view b, st
 
 namespace {
 
-std::u32string decode_all(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    const text::Decoded d = text::decode(s, i);
-    out.push_back(d.cp);
-    i += d.length;
-  }
-  return out;
-}
-
 // The largest d in [0, m] with d / m <= threshold in 64-bit floats, or -1
 // when none. Division by a fixed m is monotone in d, so the joining
 // distances form exactly the range [0, result].
@@ -269,7 +258,7 @@ std::size_t histogram_bound(const Histogram& a, const Histogram& b) {
 std::uint64_t edit_distance(std::string_view a, std::string_view b) {
   if (a.empty()) return b.size();
   if (b.empty()) return a.size();
-  return bounded_levenshtein(decode_all(a), decode_all(b), std::numeric_limits<std::size_t>::max());
+  return bounded_levenshtein(text::code_points(a), text::code_points(b), std::numeric_limits<std::size_t>::max());
 }
 
 void EditDistanceClusterer::process(const std::vector<Entry>& entries) {
@@ -286,7 +275,7 @@ void EditDistanceClusterer::process(const std::vector<Entry>& entries) {
     entries[i].append_content(content);
     bytes[i] = content.size();
     start[i] = points.size();
-    points += decode_all(content);
+    points += text::code_points(content);
   }
   start[n] = points.size();
   const std::u32string_view all(points);

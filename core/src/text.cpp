@@ -143,6 +143,17 @@ std::size_t char_count(std::string_view s) {
   return n;
 }
 
+std::u32string code_points(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const Decoded d = decode(s, i);
+    out.push_back(d.cp);
+    i += d.length;
+  }
+  return out;
+}
+
 std::string_view prefix_bytes(std::string_view s, std::size_t max_bytes) {
   if (s.size() <= max_bytes) return s;
   std::size_t end = 0;

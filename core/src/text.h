@@ -34,6 +34,9 @@ std::string_view trim(std::string_view s);
 // Number of scalar values.
 std::size_t char_count(std::string_view s);
 
+// The scalar values, in order.
+std::u32string code_points(std::string_view s);
+
 // The longest prefix of at most `max_bytes` bytes that ends on a character
 // boundary.
 std::string_view prefix_bytes(std::string_view s, std::size_t max_bytes);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "full_table_distance_util.h"
 #include "line_entries_util.h"
 #include "text.h"
 
@@ -16,36 +17,10 @@ namespace morvane {
 namespace {
 
 using testing::block_entry;
+using testing::full_table_distance;
 using testing::line_entries;
 
 // ---- Plain algorithms the fast ones must match -------------------------------
-
-std::u32string code_points(std::string_view s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const text::Decoded d = text::decode(s, i);
-    out.push_back(d.cp);
-    i += d.length;
-  }
-  return out;
-}
-
-std::uint64_t full_table_distance(std::string_view a, std::string_view b) {
-  if (a.empty()) return b.size();
-  if (b.empty()) return a.size();
-  const std::u32string x = code_points(a), y = code_points(b);
-  const std::size_t w = y.size() + 1;
-  std::vector<std::uint64_t> t((x.size() + 1) * w);  // row i, column j at i * w + j
-  for (std::size_t i = 0; i <= x.size(); ++i) t[i * w] = i;
-  for (std::size_t j = 0; j <= y.size(); ++j) t[j] = j;
-  for (std::size_t i = 1; i <= x.size(); ++i) {
-    for (std::size_t j = 1; j <= y.size(); ++j) {
-      t[i * w + j] = std::min({t[(i - 1) * w + j] + 1, t[i * w + j - 1] + 1,
-                               t[(i - 1) * w + j - 1] + (x[i - 1] == y[j - 1] ? 0u : 1u)});
-    }
-  }
-  return t[x.size() * w + y.size()];
-}
 
 // Normalised distance of every pair: full-table distance over the longer
 // byte length, 0.0 for two empty texts.
@@ -159,7 +134,7 @@ TEST(EditDistance, MatchesTheFullTableOnGeneratedPairs) {
         ASSERT_EQ(edit_distance(b, a), expected) << a << " | " << b;
         if (a.empty() || b.empty()) continue;
         // The bounded kernel is exact up to its bound and above it beyond.
-        const std::u32string x = code_points(a), y = code_points(b);
+        const std::u32string x = text::code_points(a), y = text::code_points(b);
         EXPECT_EQ(bounded_levenshtein(x, y, expected), expected) << a << " | " << b;
         if (expected > 0) {
           EXPECT_GT(bounded_levenshtein(x, y, expected - 1), expected - 1) << a << " | " << b;
@@ -182,7 +157,7 @@ TEST(EditDistance, LongTextsWithKnownDistance) {
   }
   EXPECT_EQ(edit_distance(a, substituted), 40u);
   EXPECT_EQ(edit_distance(a, inserted), 40u);
-  EXPECT_GT(bounded_levenshtein(code_points(a), code_points(inserted), 39), 39u);
+  EXPECT_GT(bounded_levenshtein(text::code_points(a), text::code_points(inserted), 39), 39u);
 }
 
 TEST(EditDistance, EmptyTextCostsTheOtherTextsBytes) {
