@@ -104,9 +104,21 @@ std::string_view DistinctTexts::text_of(const Slot& slot) const {
   return std::string_view(slot.bytes, slot.length);
 }
 
+namespace {
+
+// Whether the n bytes at `a` and `b` agree, for n of at most 12, in at most
+// two loads from each side; `a` has room for 12 bytes.
+bool same_short(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) return load8(a) == load8(b) && load4(a + n - 4) == load4(b + n - 4);
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  if (n == 0) return true;
+  return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
+}
+
+}  // namespace
+
 bool DistinctTexts::holds(const Slot& slot, std::string_view text) const {
-  if (text.size() <= INLINE_BYTES)
-    return slot.length == text.size() && std::memcmp(slot.bytes, text.data(), text.size()) == 0;
+  if (text.size() <= INLINE_BYTES) return slot.length == text.size() && same_short(slot.bytes, text.data(), text.size());
   return slot.length == STORED && slot.stored.length == text.size() &&
          std::memcmp(texts_.data() + slot.stored.offset, text.data(), text.size()) == 0;
 }
@@ -272,9 +284,14 @@ struct JsonFieldTable::Walk {
       case json::Value::Kind::Bool:
         data(node).record(ValueType::Boolean, std::get<bool>(value.data) ? "true" : "false");
         return;
-      case json::Value::Kind::String:
-        data(node).record(ValueType::String, sample_text(*value.as_string(), scratch));
+      case json::Value::Kind::String: {
+        FieldData& d = data(node);
+        if (d.takes_samples())
+          d.record(ValueType::String, sample_text(*value.as_string(), scratch));
+        else
+          d.record_type(ValueType::String);
         return;
+      }
       case json::Value::Kind::U64:
       case json::Value::Kind::I64:
       case json::Value::Kind::F64: {
@@ -444,7 +461,11 @@ DiscoverOutput discover_entries(std::vector<Entry> entries, std::string_view for
     for (const Token& token : tokens) {
       if (!token.carries_text()) continue;
       if (position == slots.size()) slots.emplace_back();
-      slots[position++].record(slot_type(token.kind), sample_text(token.text, scratch));
+      FieldData& field = slots[position++];
+      if (field.takes_samples())
+        field.record(slot_type(token.kind), sample_text(token.text, scratch));
+      else
+        field.record_type(slot_type(token.kind));
     }
   }
   for (std::size_t i = 0; i < slots.size(); ++i)

@@ -215,7 +215,8 @@ TEST(Discover, TypesSamplesAndCardinality) {
   for (int i = 0; i < 6; ++i) six += (i ? "," : "") + std::to_string(i * 7);
   std::string many = "[";
   for (int i = 0; i < 10001; ++i) many += (i ? ",\"v" : "\"v") + std::to_string(i) + "\"";
-  many += "]";
+  // Types still count once the distinct values are full.
+  many += ",\"" + std::string(150, 'v') + "\",7]";
   // 100 characters of two bytes each stay whole; a 101st is cut off.
   std::string hundred;
   for (int i = 0; i < 100; ++i) hundred += "\u00E9";
@@ -232,6 +233,7 @@ TEST(Discover, TypesSamplesAndCardinality) {
 
   const DiscoverOutput capped = discovered(many);
   EXPECT_EQ(capped.fields.at(0).cardinality, 10000u);
+  EXPECT_EQ(capped.fields.at(0).types, (std::vector<std::string>{"number", "string"}));
   EXPECT_EQ(capped.fields.at(0).samples, (std::vector<std::string>{"v0", "v1", "v2", "v3", "v4"}));
 
   const DiscoverOutput long_texts =
@@ -357,6 +359,13 @@ TEST(Discover, LineSlots) {
     EXPECT_EQ(kinds.fields[i].types, types[i]) << i;
   }
   EXPECT_EQ(kinds.fields[1].samples, (std::vector<std::string>{"42", "x"}));
+
+  // Past 10000 distinct words a slot still counts every word and its type.
+  std::string lines;
+  for (int i = 0; i < 10001; ++i) lines += "w" + std::to_string(i) + "\n";
+  lines += std::string(150, 'w') + "\n42\n";
+  const DiscoverOutput full = discovered(lines, LINE);
+  expect_fields(full, {{"slot[0]", {"literal", "number"}, 10000, {"w0", "w1", "w2", "w3", "w4"}, 1.0f}});
 }
 
 TEST(Discover, EmptyTextAndBlocks) {
