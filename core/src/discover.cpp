@@ -84,6 +84,15 @@ std::uint64_t hash_text(std::string_view text, std::uint64_t seed) {
   return mix(K1 ^ n, mix(a ^ K1, b ^ seed));
 }
 
+// Whether the n bytes at `a` and `b` agree, for n of at most 12, in at most
+// two loads from each side; `a` has room for 12 bytes.
+bool same_short(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) return load8(a) == load8(b) && load4(a + n - 4) == load4(b + n - 4);
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  if (n == 0) return true;
+  return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
+}
+
 // One seed per process: the slots a text lands in cannot be foreseen.
 std::uint64_t process_seed() {
   static const std::uint64_t seed = [] {
@@ -103,19 +112,6 @@ std::string_view DistinctTexts::text_of(const Slot& slot) const {
   if (slot.length == STORED) return std::string_view(texts_).substr(slot.stored.offset, slot.stored.length);
   return std::string_view(slot.bytes, slot.length);
 }
-
-namespace {
-
-// Whether the n bytes at `a` and `b` agree, for n of at most 12, in at most
-// two loads from each side; `a` has room for 12 bytes.
-bool same_short(const char* a, const char* b, std::size_t n) {
-  if (n >= 8) return load8(a) == load8(b) && load4(a + n - 4) == load4(b + n - 4);
-  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
-  if (n == 0) return true;
-  return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
-}
-
-}  // namespace
 
 bool DistinctTexts::holds(const Slot& slot, std::string_view text) const {
   if (text.size() <= INLINE_BYTES) return slot.length == text.size() && same_short(slot.bytes, text.data(), text.size());

@@ -96,6 +96,8 @@ class DistinctTexts {
     };
   };
 
+  static_assert(sizeof(Slot) == 16);
+
   bool holds(const Slot& slot, std::string_view text) const;
   std::string_view text_of(const Slot& slot) const;
   std::uint64_t hash(std::string_view text) const;
