@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 #include <variant>
 
@@ -17,34 +20,132 @@ namespace morvane {
 
 // ---- Observations -----------------------------------------------------------
 
-void FieldData::record_type(std::string_view type_name) {
-  ++count;
-  for (auto& [name, n] : type_counts) {
-    if (name == type_name) {
-      ++n;
-      return;
-    }
+std::string_view type_name(ValueType type) {
+  switch (type) {
+    case ValueType::Boolean: return "boolean";
+    case ValueType::Duration: return "duration";
+    case ValueType::Identifier: return "identifier";
+    case ValueType::IpAddress: return "ip_address";
+    case ValueType::Literal: return "literal";
+    case ValueType::Null: return "null";
+    case ValueType::Number: return "number";
+    case ValueType::String: return "string";
+    case ValueType::Timestamp: return "timestamp";
   }
-  type_counts.emplace_back(std::string(type_name), 1);
+  return {};
+}
+
+namespace {
+
+std::uint64_t load8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+std::uint64_t load4(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The high and low halves of the 128-bit product, combined.
+std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+  return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+}
+
+constexpr std::uint64_t K0 = 0xa0761d6478bd642full;
+constexpr std::uint64_t K1 = 0xe7037ed1a0b428dbull;
+
+// A multiply-mix hash that reads a short text in two loads.
+std::uint64_t hash_text(std::string_view text, std::uint64_t seed) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  seed ^= n;
+  if (n > 16) {
+    std::size_t i = n;
+    for (; i > 16; i -= 16, p += 16) seed = mix(load8(p) ^ K1, load8(p + 8) ^ seed);
+    // The last 16 bytes, overlapping what the loop read.
+    a = load8(p + i - 16);
+    b = load8(p + i - 8);
+  } else if (n >= 8) {
+    a = load8(p);
+    b = load8(p + n - 8);
+  } else if (n >= 4) {
+    a = load4(p);
+    b = load4(p + n - 4);
+  } else if (n > 0) {
+    a = (std::uint64_t{static_cast<unsigned char>(p[0])} << 16) |
+        (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) | static_cast<unsigned char>(p[n - 1]);
+  }
+  return mix(K1 ^ n, mix(a ^ K1, b ^ seed));
+}
+
+// Whether the n bytes at `a` and `b` agree, for n of at most 12, in at most
+// two loads from each side; `a` has room for 12 bytes.
+bool same_short(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) return load8(a) == load8(b) && load4(a + n - 4) == load4(b + n - 4);
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  if (n == 0) return true;
+  return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
+}
+
+// One seed per process: the slots a text lands in cannot be foreseen.
+std::uint64_t process_seed() {
+  static const std::uint64_t seed = [] {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32 | device()) ^ K0;
+  }();
+  return seed;
+}
+
+}  // namespace
+
+DistinctTexts::DistinctTexts() : seed_(process_seed()) {}
+
+std::uint64_t DistinctTexts::hash(std::string_view text) const { return hash_text(text, seed_); }
+
+std::string_view DistinctTexts::text_of(const Slot& slot) const {
+  if (slot.length == STORED) return std::string_view(texts_).substr(slot.stored.offset, slot.stored.length);
+  return std::string_view(slot.bytes, slot.length);
+}
+
+bool DistinctTexts::holds(const Slot& slot, std::string_view text) const {
+  if (text.size() <= INLINE_BYTES) return slot.length == text.size() && same_short(slot.bytes, text.data(), text.size());
+  return slot.length == STORED && slot.stored.length == text.size() &&
+         std::memcmp(texts_.data() + slot.stored.offset, text.data(), text.size()) == 0;
 }
 
 bool DistinctTexts::insert(std::string_view text) {
-  if (!slots_.empty() && slots_[last_].length == text.size() && text_of(slots_[last_]) == text) return false;
+  if (!slots_.empty() && holds(slots_[last_], text)) return false;
   if (slots_.empty()) slots_.resize(16);
-  const std::uint64_t hash = std::hash<std::string_view>{}(text);
+  const std::uint64_t h = hash(text);
+  const auto tag = static_cast<std::uint16_t>(h >> 48);
   const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
+  std::size_t i = h & mask;
   for (; slots_[i].length != EMPTY; i = (i + 1) & mask) {
-    const Slot& s = slots_[i];
-    if (s.hash == hash && s.length == text.size() && text_of(s) == text) {
+    if (slots_[i].tag == tag && holds(slots_[i], text)) {
       last_ = i;
       return false;
     }
   }
-  slots_[i] = {hash, static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(text.size())};
-  texts_ += text;
+  Slot& slot = slots_[i];
+  slot.tag = tag;
+  if (text.size() <= INLINE_BYTES) {
+    slot.length = static_cast<std::uint16_t>(text.size());
+    std::memcpy(slot.bytes, text.data(), text.size());
+  } else {
+    if (texts_.size() + text.size() > std::numeric_limits<std::uint32_t>::max())
+      throw std::length_error("distinct texts beyond 4 GiB");
+    slot.length = STORED;
+    slot.stored = {static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(text.size())};
+    texts_ += text;
+  }
   last_ = i;
-  if (++size_ * 2 > slots_.size()) grow();
+  if (++size_ * 4 > slots_.size() * 3) grow();
   return true;
 }
 
@@ -54,15 +155,15 @@ void DistinctTexts::grow() {
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.length == EMPTY) continue;
-    std::size_t i = s.hash & mask;
+    std::size_t i = hash(text_of(s)) & mask;
     while (slots_[i].length != EMPTY) i = (i + 1) & mask;
     slots_[i] = s;
   }
-  last_ = 0;  // an empty slot matches no text
+  last_ = 0;  // an empty slot holds no text
 }
 
-void FieldData::record(std::string_view type_name, std::string_view sample) {
-  record_type(type_name);
+void FieldData::record(ValueType type, std::string_view sample) {
+  record_type(type);
   // The samples are the first distinct texts: a text is new to them exactly
   // when it is new to the distinct values, which stop growing only once far
   // more than MAX_SAMPLES texts were seen.
@@ -174,25 +275,30 @@ struct JsonFieldTable::Walk {
         return;
       }
       case json::Value::Kind::Null:
-        data(node).record("null", "null");
+        data(node).record(ValueType::Null, "null");
         return;
       case json::Value::Kind::Bool:
-        data(node).record("boolean", std::get<bool>(value.data) ? "true" : "false");
+        data(node).record(ValueType::Boolean, std::get<bool>(value.data) ? "true" : "false");
         return;
-      case json::Value::Kind::String:
-        data(node).record("string", sample_text(*value.as_string(), scratch));
+      case json::Value::Kind::String: {
+        FieldData& d = data(node);
+        if (d.takes_samples())
+          d.record(ValueType::String, sample_text(*value.as_string(), scratch));
+        else
+          d.record_type(ValueType::String);
         return;
+      }
       case json::Value::Kind::U64:
       case json::Value::Kind::I64:
       case json::Value::Kind::F64: {
         FieldData& d = data(node);
         if (!d.takes_samples()) {
-          d.record_type("number");
+          d.record_type(ValueType::Number);
           return;
         }
         scratch.clear();
         json::write_compact(scratch, value);
-        d.record("number", scratch);
+        d.record(ValueType::Number, scratch);
         return;
       }
     }
@@ -224,8 +330,8 @@ namespace {
 FieldSummary summary_base(std::string path, const FieldData& data) {
   FieldSummary s;
   s.path = std::move(path);
-  for (const auto& [name, n] : data.type_counts) s.types.push_back(name);
-  std::sort(s.types.begin(), s.types.end());
+  for (std::size_t t = 0; t < VALUE_TYPE_COUNT; ++t)
+    if (data.type_counts[t] > 0) s.types.emplace_back(type_name(static_cast<ValueType>(t)));
   s.cardinality = data.distinct_values.size();
   s.samples = data.samples;
   return s;
@@ -292,19 +398,19 @@ std::vector<std::string> double_quote_samples(const std::vector<std::string>& sa
 
 namespace {
 
-std::string_view slot_type_name(TokenKind kind) {
+ValueType slot_type(TokenKind kind) {
   switch (kind) {
-    case TokenKind::Word: return "literal";
-    case TokenKind::Number: return "number";
+    case TokenKind::Word: return ValueType::Literal;
+    case TokenKind::Number: return ValueType::Number;
     case TokenKind::Timestamp:
-    case TokenKind::Date: return "timestamp";
-    case TokenKind::Identifier: return "identifier";
-    case TokenKind::Duration: return "duration";
-    case TokenKind::IpAddress: return "ip_address";
+    case TokenKind::Date: return ValueType::Timestamp;
+    case TokenKind::Identifier: return ValueType::Identifier;
+    case TokenKind::Duration: return ValueType::Duration;
+    case TokenKind::IpAddress: return ValueType::IpAddress;
     case TokenKind::Whitespace:
     case TokenKind::Punctuation: break;
   }
-  return {};  // not a text-carrying token; never recorded
+  return ValueType::Literal;  // not a text-carrying token; never recorded
 }
 
 Result<DiscoverOutput> discover_json(std::string_view input) {
@@ -351,7 +457,11 @@ DiscoverOutput discover_entries(std::vector<Entry> entries, std::string_view for
     for (const Token& token : tokens) {
       if (!token.carries_text()) continue;
       if (position == slots.size()) slots.emplace_back();
-      slots[position++].record(slot_type_name(token.kind), sample_text(token.text, scratch));
+      FieldData& field = slots[position++];
+      if (field.takes_samples())
+        field.record(slot_type(token.kind), sample_text(token.text, scratch));
+      else
+        field.record_type(slot_type(token.kind));
     }
   }
   for (std::size_t i = 0; i < slots.size(); ++i)

@@ -7,6 +7,7 @@
 // position of the entries' first lines, named slot[0], slot[1], ...
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -47,47 +48,85 @@ struct DiscoverOutput {
   std::string to_markdown() const;
 };
 
-// The distinct sample texts of a field: an open-addressing table of hashes
-// and places in one buffer that holds each text once. Consecutive equal
-// texts (a log level, a repeated flag) are found without hashing.
+// The kinds of observed value, in ascending byte order of their names.
+enum class ValueType : std::uint8_t {
+  Boolean,
+  Duration,
+  Identifier,
+  IpAddress,
+  Literal,
+  Null,
+  Number,
+  String,
+  Timestamp,
+};
+inline constexpr std::size_t VALUE_TYPE_COUNT = 9;
+
+// "boolean", "duration", "identifier", "ip_address", "literal", "null",
+// "number", "string" or "timestamp".
+std::string_view type_name(ValueType type);
+
+// The distinct sample texts of a field: an open-addressing table of 16-byte
+// slots. A slot holds a tag of its text's hash and, for a text of at most 12
+// bytes, the text itself, so finding a short text reads one slot; longer
+// texts lie in one buffer. Consecutive equal texts (a log level, a repeated
+// flag) are found without hashing.
 class DistinctTexts {
  public:
+  DistinctTexts();
   // Adds `text` unless present; true when it was added.
   bool insert(std::string_view text);
   std::size_t size() const { return size_; }
 
  private:
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::uint32_t offset = 0;
-    std::uint32_t length = EMPTY;
+  static constexpr std::size_t INLINE_BYTES = 12;
+  // `Slot::length` of a text stored in `texts_`, and of an empty slot.
+  static constexpr std::uint16_t STORED = INLINE_BYTES + 1;
+  static constexpr std::uint16_t EMPTY = 0xFFFF;
+  struct Stored {
+    std::uint32_t offset;
+    std::uint32_t length;
   };
-  static constexpr std::uint32_t EMPTY = 0xFFFFFFFF;
+  struct Slot {
+    std::uint16_t length = EMPTY;  // the text's length, STORED or EMPTY
+    std::uint16_t tag = 0;
+    union {
+      char bytes[INLINE_BYTES] = {};
+      Stored stored;
+    };
+  };
 
-  std::string_view text_of(const Slot& slot) const { return std::string_view(texts_).substr(slot.offset, slot.length); }
+  static_assert(sizeof(Slot) == 16);
+
+  bool holds(const Slot& slot, std::string_view text) const;
+  std::string_view text_of(const Slot& slot) const;
+  std::uint64_t hash(std::string_view text) const;
   void grow();
 
   std::vector<Slot> slots_;
   std::string texts_;
   std::size_t size_ = 0;
   std::size_t last_ = 0;  // slot of the text inserted or found last
+  std::uint64_t seed_;
 };
 
 // The observations of one field while the input is walked.
 struct FieldData {
   std::vector<std::string> samples;
-  // Type name to number of observations, in order first seen (a field rarely
-  // has more than one or two types).
-  std::vector<std::pair<std::string, std::uint64_t>> type_counts;
+  // Observations by type.
+  std::array<std::uint64_t, VALUE_TYPE_COUNT> type_counts{};
   DistinctTexts distinct_values;
   std::uint64_t count = 0;
 
-  void record(std::string_view type_name, std::string_view sample);
+  void record(ValueType type, std::string_view sample);
 
   // False once the distinct values are full: a sample then changes nothing,
   // so callers may skip making one and call record_type.
   bool takes_samples() const { return distinct_values.size() < MAX_DISTINCT_VALUES; }
-  void record_type(std::string_view type_name);
+  void record_type(ValueType type) {
+    ++count;
+    ++type_counts[static_cast<std::size_t>(type)];
+  }
 };
 
 // Total element count of all arrays met at each element path ("...[*]").

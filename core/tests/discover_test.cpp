@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "morvane.h"
@@ -214,7 +215,8 @@ TEST(Discover, TypesSamplesAndCardinality) {
   for (int i = 0; i < 6; ++i) six += (i ? "," : "") + std::to_string(i * 7);
   std::string many = "[";
   for (int i = 0; i < 10001; ++i) many += (i ? ",\"v" : "\"v") + std::to_string(i) + "\"";
-  many += "]";
+  // Types still count once the distinct values are full.
+  many += ",\"" + std::string(150, 'v') + "\",7]";
   // 100 characters of two bytes each stay whole; a 101st is cut off.
   std::string hundred;
   for (int i = 0; i < 100; ++i) hundred += "\u00E9";
@@ -231,6 +233,7 @@ TEST(Discover, TypesSamplesAndCardinality) {
 
   const DiscoverOutput capped = discovered(many);
   EXPECT_EQ(capped.fields.at(0).cardinality, 10000u);
+  EXPECT_EQ(capped.fields.at(0).types, (std::vector<std::string>{"number", "string"}));
   EXPECT_EQ(capped.fields.at(0).samples, (std::vector<std::string>{"v0", "v1", "v2", "v3", "v4"}));
 
   const DiscoverOutput long_texts =
@@ -356,6 +359,13 @@ TEST(Discover, LineSlots) {
     EXPECT_EQ(kinds.fields[i].types, types[i]) << i;
   }
   EXPECT_EQ(kinds.fields[1].samples, (std::vector<std::string>{"42", "x"}));
+
+  // Past 10000 distinct words a slot still counts every word and its type.
+  std::string lines;
+  for (int i = 0; i < 10001; ++i) lines += "w" + std::to_string(i) + "\n";
+  lines += std::string(150, 'w') + "\n42\n";
+  const DiscoverOutput full = discovered(lines, LINE);
+  expect_fields(full, {{"slot[0]", {"literal", "number"}, 10000, {"w0", "w1", "w2", "w3", "w4"}, 1.0f}});
 }
 
 TEST(Discover, EmptyTextAndBlocks) {
@@ -430,10 +440,10 @@ void plain_collect(const json::Value& value, const std::string& path, PlainTable
     std::string scratch;
     FieldData& d = t.fields[path];
     switch (value.kind()) {
-      case json::Value::Kind::Null: d.record("null", "null"); break;
-      case json::Value::Kind::Bool: d.record("boolean", std::get<bool>(value.data) ? "true" : "false"); break;
-      case json::Value::Kind::String: d.record("string", sample_text(*value.as_string(), scratch)); break;
-      default: d.record("number", json::to_compact(value)); break;
+      case json::Value::Kind::Null: d.record(ValueType::Null, "null"); break;
+      case json::Value::Kind::Bool: d.record(ValueType::Boolean, std::get<bool>(value.data) ? "true" : "false"); break;
+      case json::Value::Kind::String: d.record(ValueType::String, sample_text(*value.as_string(), scratch)); break;
+      default: d.record(ValueType::Number, json::to_compact(value)); break;
     }
   }
 }
@@ -488,19 +498,40 @@ TEST(DiscoverWalk, MatchesPlainWalkOnGeneratedDocuments) {
   }
 }
 
-TEST(DiscoverWalk, DistinctTextsMatchOrderedSet) {
+TEST(DiscoverWalk, DistinctTextsMatchPlainSet) {
+  // Texts around the 12 bytes kept in a slot and the 16 read per hashing
+  // step, often repeated right away, differing only at their start or end,
+  // holding NUL bytes, and from a pool larger than the table's first sizes.
   std::mt19937 rng(11);
+  const std::string stem = "0123456789abcdefghijklmnopqrstuvwxyz";
   DistinctTexts texts;
-  std::set<std::string> plain;
-  for (int i = 0; i < 50000; ++i) {
-    // Short texts, often repeated right away, from a pool larger than the
-    // table's first sizes; the empty text is one of them.
-    const std::string t = rng() % 3 == 0 && !plain.empty() ? *plain.begin() : std::string(rng() % 3, 'a') + std::to_string(rng() % 3000);
-    const std::string text = t == "0" ? "" : t;
-    EXPECT_EQ(texts.insert(text), plain.insert(text).second) << text;
-    EXPECT_EQ(texts.insert(text), false);
+  std::unordered_set<std::string> plain;
+  std::vector<std::string> seen;
+  for (int i = 0; i < 60000; ++i) {
+    std::string text;
+    switch (rng() % 5) {
+      case 0:
+        if (!seen.empty()) text = seen[rng() % seen.size()];
+        break;
+      case 1: text = std::string(rng() % 3, 'a') + std::to_string(rng() % 3000); break;
+      case 2: text = stem.substr(0, rng() % stem.size()) + std::to_string(rng() % 40); break;
+      case 3: text = std::to_string(rng() % 40) + stem.substr(0, rng() % stem.size()); break;
+      default:
+        text = std::string(rng() % 300, 'x');
+        if (!text.empty()) text[rng() % text.size()] = static_cast<char>(rng() % 3);
+        break;
+    }
+    const bool added = plain.insert(text).second;
+    if (added) seen.push_back(text);
+    EXPECT_EQ(texts.insert(text), added) << text;
+    EXPECT_FALSE(texts.insert(text)) << text;
     ASSERT_EQ(texts.size(), plain.size());
   }
+}
+
+TEST(DiscoverWalk, TypeOrderIsByteOrderOfNames) {
+  for (std::size_t t = 1; t < VALUE_TYPE_COUNT; ++t)
+    EXPECT_LT(type_name(static_cast<ValueType>(t - 1)), type_name(static_cast<ValueType>(t))) << t;
 }
 
 // ---- Real documents -------------------------------------------------------------
