@@ -122,42 +122,6 @@ std::uint64_t key_hash(std::string_view key, std::uint64_t seed) {
   return mix(tail[0] ^ secret, tail[1] ^ h);
 }
 
-// Texts appended in blocks that are never moved, read back once in order,
-// each block released as soon as it has been read.
-class ValueBlocks {
- public:
-  static constexpr std::size_t kBlock = std::size_t{1} << 14;
-
-  void push_back(std::string_view text) {
-    if (used_ == kBlock || blocks_.empty()) {
-      blocks_.push_back(std::make_unique_for_overwrite<std::string_view[]>(kBlock));
-      used_ = 0;
-    }
-    blocks_.back()[used_++] = text;
-  }
-
-  class Reader {
-   public:
-    explicit Reader(ValueBlocks& blocks) : blocks_(blocks.blocks_) {}
-    std::string_view next() {
-      if (at_ == kBlock) {
-        blocks_[block_++].reset();
-        at_ = 0;
-      }
-      return blocks_[block_][at_++];
-    }
-
-   private:
-    std::vector<std::unique_ptr<std::string_view[]>>& blocks_;
-    std::size_t block_ = 0;
-    std::size_t at_ = 0;
-  };
-
- private:
-  std::vector<std::unique_ptr<std::string_view[]>> blocks_;
-  std::size_t used_ = 0;
-};
-
 }  // namespace
 
 std::string_view placeholder(VariableKind kind) {
@@ -204,11 +168,13 @@ bool Template::matches(const std::vector<Token>& line) const {
 }
 
 void TemplateGroup::add_entry(std::size_t position, const std::vector<Token>& tokens) {
+  if (texts == nullptr) texts = std::make_shared<VariableTexts>();
   entry_indices.push_back(position);
+  value_starts.push_back(texts->size());
   // The tokens match the template, so their typed ones stand exactly at its
   // variables.
   for (const Token& t : tokens) {
-    if (is_variable_token(t.kind)) variable_values.push_back(t.text);
+    if (is_variable_token(t.kind)) texts->push_back(t.text);
   }
 }
 
@@ -228,13 +194,13 @@ std::string TemplateGroup::derive_name() const {
 }
 
 void TemplateExtractor::process(const std::vector<Entry>& entries) {
-  // Entries are first only sorted to their groups, their values kept in
+  // Entries are first only sorted to their groups, their texts kept in
   // arrival order; the groups then take their members at their exact sizes.
-  // (Appending to one list per group as the entries come would touch a
+  // (Appending to lists per group as the entries come would touch a
   // scattered group, and regrow its lists, for every entry.)
   std::vector<std::uint32_t> arrival_groups;
   arrival_groups.reserve(entries.size());
-  ValueBlocks arrival_values;
+  const auto texts = std::make_shared<VariableTexts>();
   std::vector<std::size_t> member_counts;
   std::vector<Token> tokens;
   std::vector<char> buffer;
@@ -255,7 +221,9 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
     std::uint32_t g = slots_[slot].group - 1;
     if (slots_[slot].group == 0) {
       g = static_cast<std::uint32_t>(groups_.size());
-      groups_.emplace_back().template_ = Template::from_tokens(tokens);
+      TemplateGroup& group = groups_.emplace_back();
+      group.template_ = Template::from_tokens(tokens);
+      group.texts = texts;
       member_counts.push_back(0);
       key_starts_.push_back(key_bytes_.size());
       key_bytes_.append(key);
@@ -266,33 +234,20 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
     arrival_groups.push_back(g);
     ++member_counts[g];
     for (const Token& t : tokens) {
-      if (is_variable_token(t.kind)) arrival_values.push_back(t.text);
+      if (is_variable_token(t.kind)) texts->push_back(t.text);
     }
   }
 
-  // Where each group's next member and next values go, once its lists are
-  // sized (at its first member, so that they grow as the arrival blocks are
-  // released).
-  struct Cursor {
-    std::size_t* entry = nullptr;
-    std::string_view* values = nullptr;
-    std::size_t count = 0;  // variables per member
-  };
-  std::vector<Cursor> cursors(groups_.size());
-  ValueBlocks::Reader read(arrival_values);
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    groups_[g].entry_indices.reserve(member_counts[g]);
+    groups_[g].value_starts.reserve(member_counts[g]);
+  }
+  std::size_t start = 0;
   for (std::size_t position = 0; position < entries.size(); ++position) {
-    const std::uint32_t g = arrival_groups[position];
-    Cursor& c = cursors[g];
-    if (c.entry == nullptr) {
-      TemplateGroup& group = groups_[g];
-      c.count = group.variable_count();
-      group.entry_indices.resize(member_counts[g]);
-      group.variable_values.resize(member_counts[g] * c.count);
-      c.entry = group.entry_indices.data();
-      c.values = group.variable_values.data();
-    }
-    *c.entry++ = position;
-    for (std::size_t k = 0; k < c.count; ++k) *c.values++ = read.next();
+    TemplateGroup& group = groups_[arrival_groups[position]];
+    group.entry_indices.push_back(position);
+    group.value_starts.push_back(start);
+    start += group.variable_count();
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -41,18 +42,37 @@ struct Template {
   bool matches(const std::vector<Token>& tokens) const;
 };
 
+// The texts that the members of template groups had at their variables,
+// appended in arrival order into blocks that never move.
+class VariableTexts {
+ public:
+  void push_back(std::string_view text) {
+    if (size_ % kBlock == 0) blocks_.push_back(std::make_unique_for_overwrite<std::string_view[]>(kBlock));
+    blocks_.back()[size_++ % kBlock] = text;
+  }
+  std::string_view operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  std::size_t size() const { return size_; }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 14;
+  std::vector<std::unique_ptr<std::string_view[]>> blocks_;
+  std::size_t size_ = 0;
+};
+
 struct TemplateGroup {
   Template template_;  // from the first line of the group's first entry
   std::vector<std::size_t> entry_indices;  // member positions, arrival order
-  // The members' texts at the template's variables, member by member in
-  // arrival order: variable_value(k, m) is the text of member m at variable
-  // ordinal k (the k-th Variable of the template, from 0). One flat list, so
-  // recording a member touches one place. The texts view the entries' lines.
-  std::vector<std::string_view> variable_values;
+  // The members' texts at the template's variables: member m's texts, one
+  // per variable ordinal k (the k-th Variable of the template, from 0), lie
+  // from `value_starts[m]` on in `texts`. The groups of one extraction share
+  // one list of texts, kept in arrival order, so recording an entry touches
+  // no group. The texts view the entries' lines.
+  std::vector<std::size_t> value_starts;
+  std::shared_ptr<VariableTexts> texts;
 
   std::size_t variable_count() const { return template_.variable_positions.size(); }
   std::string_view variable_value(std::size_t k, std::size_t member) const {
-    return variable_values[member * variable_count() + k];
+    return (*texts)[value_starts[member] + k];
   }
 
   // Records a member; `tokens` must match the group's template.

@@ -207,7 +207,7 @@ TEST(TemplateExtractor, ShapeLookupGivesTheSameGroupsAsTheFirstFitScan) {
   }
 }
 
-TEST(TemplateExtractor, AccountsForEveryEntryOfTheLogsOnce) {
+TEST(TemplateExtractor, AccountsForEveryEntryOfTheLogsOnceWithItsValues) {
   const auto logs = testing::read_logs();
   if (logs.empty()) GTEST_SKIP() << "no logs in " << MORVANE_DATA_DIR;
   for (const auto& [file, text] : logs) {
@@ -216,9 +216,16 @@ TEST(TemplateExtractor, AccountsForEveryEntryOfTheLogsOnce) {
     extractor.process(entries);
     std::vector<int> seen(entries.size());
     for (const TemplateGroup* g : extractor.get_groups()) {
-      for (std::size_t i : g->entry_indices) ++seen[i];
-      EXPECT_EQ(g->variable_values.size(), g->variable_count() * g->entry_indices.size()) << file;
-      EXPECT_TRUE(g->template_.matches(Tokenizer::tokenize(entries[g->entry_indices.front()].line(0)))) << file;
+      ASSERT_EQ(g->value_starts.size(), g->entry_indices.size()) << file;
+      for (std::size_t m = 0; m < g->entry_indices.size(); ++m) {
+        const std::size_t i = g->entry_indices[m];
+        ++seen[i];
+        const std::vector<Token> tokens = Tokenizer::tokenize(entries[i].line(0));
+        ASSERT_TRUE(g->template_.matches(tokens)) << file << " " << i;
+        for (std::size_t k = 0; k < g->variable_count(); ++k) {
+          ASSERT_EQ(g->variable_value(k, m), tokens[g->template_.variable_positions[k]].text) << file << " " << i;
+        }
+      }
     }
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(entries.size())) << file;
   }
