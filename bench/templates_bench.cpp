@@ -22,31 +22,35 @@
 #include "template.h"
 #include "tokenizer.h"
 
-// Heap accounting for the memory figure: live and peak bytes. (GCC takes
-// the replaced operators, inlined, for a malloc paired with delete.)
+// Heap accounting for the memory figure: live and peak bytes, counted only
+// while the figure is taken, so the timed runs pay one branch per
+// allocation. (GCC takes the replaced operators, inlined, for a malloc
+// paired with delete.)
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 namespace {
+bool heap_counting = false;
 std::size_t heap_live = 0;
 std::size_t heap_peak = 0;
+
+void count_free(void* p) {
+  if (heap_counting && p != nullptr) heap_live -= malloc_usable_size(p);
+  std::free(p);
+}
 }  // namespace
 
 void* operator new(std::size_t n) {
   void* p = std::malloc(n);
   if (p == nullptr) throw std::bad_alloc();
-  heap_live += malloc_usable_size(p);
-  heap_peak = std::max(heap_peak, heap_live);
+  if (heap_counting) {
+    heap_live += malloc_usable_size(p);
+    heap_peak = std::max(heap_peak, heap_live);
+  }
   return p;
 }
-void operator delete(void* p) noexcept {
-  if (p != nullptr) heap_live -= malloc_usable_size(p);
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  if (p != nullptr) heap_live -= malloc_usable_size(p);
-  std::free(p);
-}
+void operator delete(void* p) noexcept { count_free(p); }
+void operator delete(void* p, std::size_t) noexcept { count_free(p); }
 
 namespace morvane::bench {
 namespace {
@@ -130,11 +134,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 // Peak heap bytes of one whole extraction (entries, groups, document)
-// beyond what was live before it, the input text among that.
+// beyond the input text. Everything it allocates is freed within it.
 void report_memory() {
   const std::string& text = input();
-  const std::size_t before = heap_live;
-  heap_peak = before;
+  heap_live = heap_peak = 0;
+  heap_counting = true;
   std::size_t entries = 0;
   {
     OutputBuilder builder;
@@ -145,7 +149,8 @@ void report_memory() {
     AnalysisOutput out = std::move(builder).build_from_templates(extractor);
     benchmark::DoNotOptimize(out);
   }
-  const double extra = static_cast<double>(heap_peak - before) / static_cast<double>(text.size());
+  heap_counting = false;
+  const double extra = static_cast<double>(heap_peak) / static_cast<double>(text.size());
   std::printf("input: %zu bytes, %zu entries\n", text.size(), entries);
   std::printf("template extraction peak heap beyond the input: %.2fx the input size (%.2fx with the input)\n", extra,
               extra + 1.0);
