@@ -12,6 +12,7 @@
 #include "json.h"
 #include "morvane.h"
 #include "parser.h"
+#include "tokenize_util.h"
 #include "tokenizer.h"
 
 namespace morvane::bench {
@@ -57,14 +58,7 @@ void BM_TokenizeLines(benchmark::State& state) {
   const std::string& text = log_text();
   const std::vector<Entry> entries = EntryParser(ParseMode::Line).parse(text);
   std::vector<Token> tokens;
-  for (auto _ : state) {
-    std::size_t n = 0;
-    for (const Entry& e : entries) {
-      Tokenizer::tokenize_into(e.line(0), tokens);
-      n += tokens.size();
-    }
-    benchmark::DoNotOptimize(n);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(tokenize_first_lines(entries, tokens));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 

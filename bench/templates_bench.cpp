@@ -20,6 +20,7 @@
 #include "output.h"
 #include "parser.h"
 #include "template.h"
+#include "tokenize_util.h"
 #include "tokenizer.h"
 
 // Heap accounting for the memory figure: live and peak bytes, counted only
@@ -91,14 +92,7 @@ void BM_TokenizeClassify(benchmark::State& state) {
   const std::string& text = input();
   const std::vector<Entry> entries = line_entries(text);
   std::vector<Token> tokens;
-  for (auto _ : state) {
-    std::size_t n = 0;
-    for (const Entry& e : entries) {
-      Tokenizer::tokenize_into(e.line(0), tokens);
-      n += tokens.size();
-    }
-    benchmark::DoNotOptimize(n);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(tokenize_first_lines(entries, tokens));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
