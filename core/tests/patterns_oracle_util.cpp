@@ -134,9 +134,11 @@ const char* const kPieces[] = {
     "\xC2\xA0", "\xE3\x80\x80", "\r", "\n", "\v", " ", "\t", "\xC3", "\x80", "\xED\xA0\x80", "\xE2\x80\xA8",
 };
 
+// (A no-break space before digits is written as two joined literals, so
+// that the hex escape stops where it should.)
 const char* const kShapes[] = {
     "DDDD-DD-DDTDD:DD:DD",      "DDDD-DD-DDTDD:DD:DD.DDDZ", "DDDD-DD-DD DD:DD:DD+DD:DD", "DDDD-DD-DD DD:DD:DD-DDDD",
-    "DDDD-DD-DD\tDD:DD:DD.D",   "DDDD-DD-DD\xC2\xA0" "DD:DD:DD", "DDDD-DD-DDTDD:DD:DD+DD:D", "DDDD-DD-DD",
+    "DDDD-DD-DD\tDD:DD:DD.D",   ("DDDD-DD-DD\xC2\xA0" "DD:DD:DD"), "DDDD-DD-DDTDD:DD:DD+DD:D", "DDDD-DD-DD",
     "DD:DD:DD",                 "DD:DD:DD.DDDDDD",          "HHHHHHHH-HHHH-HHHH-HHHH-HHHHHHHHHHHH",
     "D.D.D.D",                  "DDD.DDD.DDD.DDD",          "DDDD.D.D.D", "DDms", "D.DGB", "DDDs", "D.Dh", "DKB",
     "-D.D",                     "-DDDD",                    "D.", "HHHH::H", "H::", "::H", "HH:HH::HH:H", "Mon",
