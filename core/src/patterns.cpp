@@ -223,15 +223,21 @@ PatternKind classify_by_patterns(std::string_view w) {
     if (first == '-') return is_number(w) ? PatternKind::Number : PatternKind::Unclassified;
     return PatternKind::Unclassified;
   }
-  if (iso_timestamp_length(w, 0) == w.size()) return PatternKind::Timestamp;
-  if (is_date(w)) return PatternKind::Date;
-  if (time_of_day_length(w, 0) == w.size()) return PatternKind::Timestamp;
+  // Cheap rule-outs first: a date with time takes at least 19 bytes, a date
+  // 10, a time of day 8 and an IPv4 address 7; a duration ends in its unit.
+  const std::size_t n = w.size();
+  const char last = w[n - 1];
+  if (n >= 19 && iso_timestamp_length(w, 0) == n) return PatternKind::Timestamp;
+  if (n >= 10 && is_date(w)) return PatternKind::Date;
+  if (n >= 8 && time_of_day_length(w, 0) == n) return PatternKind::Timestamp;
   if (ascii_digit) {
     if (is_uuid(w)) return PatternKind::Identifier;
-    if ((w.size() == 32 || w.size() == 40 || w.size() == 64) && all_lower_hex(w)) return PatternKind::Identifier;
+    if ((n == 32 || n == 40 || n == 64) && all_lower_hex(w)) return PatternKind::Identifier;
   }
-  if (is_duration(w)) return PatternKind::Duration;
-  if (is_ipv4(w)) return PatternKind::IpAddress;
+  if ((last == 's' || last == 'm' || last == 'h' || last == 'd' || last == 'B') && is_duration(w)) {
+    return PatternKind::Duration;
+  }
+  if (n >= 7 && is_ipv4(w)) return PatternKind::IpAddress;
   if (ascii_digit && is_ipv6(w)) return PatternKind::IpAddress;
   if (is_number(w)) return PatternKind::Number;
   return PatternKind::Unclassified;

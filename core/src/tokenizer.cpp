@@ -236,17 +236,88 @@ std::uint64_t separators(std::string_view line, std::size_t base) {
   return separators_portable(line, base);
 }
 
-// The word's kind. A word whose first byte starts no pattern and is no hex
-// digit can be neither a pattern nor a hex run: only the name test is left.
-// Other words take the classifier's one pass over their bytes.
-inline TokenKind word_kind(std::string_view word) {
-  const auto first = static_cast<unsigned char>(word[0]);
-  if (!patterns::may_start_pattern(first) && (patterns::byte_classes[first] & patterns::kUpperHex) == 0) {
-    return word.size() == 3 && patterns::is_day_or_month_name(word) ? TokenKind::Timestamp : TokenKind::Word;
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  return x;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// The top bit of each byte of `x` that is ASCII and within [lo, hi] (the
+// bytes are added to apart from their top bits, so no carry crosses).
+constexpr std::uint64_t bytes_within(std::uint64_t x, unsigned char lo, unsigned char hi) {
+  const std::uint64_t y = x & ~kHighBits;
+  return (y + kOnes * (0x80u - lo)) & ~(y + kOnes * (0x7Fu - hi)) & ~x & kHighBits;
+}
+constexpr bool digits8(std::uint64_t x) { return bytes_within(x, '0', '9') == kHighBits; }
+constexpr bool hex8(std::uint64_t x) {
+  return (bytes_within(x, '0', '9') | bytes_within(x | kOnes * 0x20, 'a', 'f')) == kHighBits;
+}
+constexpr bool colonless8(std::uint64_t x) { return bytes_within(x, ':', ':') == 0; }
+
+// Whether `test` holds for every 8 bytes of `word` (a part of `line`): the
+// last 8 may overlap the ones before, and a shorter word is read with its
+// neighbours in the line, which become "0" (a digit, not ":").
+template <bool (*Test)(std::uint64_t)>
+bool all_bytes(std::string_view line, std::string_view word) {
+  const char* const p = word.data();
+  const std::size_t n = word.size();
+  if (n >= 8) {
+    for (std::size_t k = 0; k + 8 < n; k += 8) {
+      if (!Test(load8(p + k))) return false;
+    }
+    return Test(load8(p + n - 8));
   }
-  unsigned mask = 0;
-  for (char c : word) mask |= patterns::byte_classes[static_cast<unsigned char>(c)];
-  return kind_of(patterns::classify_by_classes(word, mask));
+  const std::uint64_t zeros = kOnes * '0';
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto at = static_cast<std::size_t>(p - line.data());
+    if (at + 8 <= line.size()) {
+      const std::uint64_t keep = (std::uint64_t{1} << (8 * n)) - 1;
+      return Test((load8(p) & keep) | (zeros & ~keep));
+    }
+    if (at + n >= 8) return Test((load8(p + n - 8) >> (8 * (8 - n))) | (zeros << (8 * n)));
+  }
+  std::uint64_t x = zeros;
+  std::memcpy(&x, p, n);
+  return Test(x);
+}
+
+// The kind of `word`, a part of `line`: the classifier's tests with those
+// that cannot hold for the word's first byte left out. Patterns start with
+// a digit, a lowercase hex digit, ":", "-" or a non-ASCII character (see
+// patterns::may_start_pattern); a run of hex digits with a hex digit.
+inline TokenKind word_kind(std::string_view line, std::string_view word) {
+  using namespace patterns;
+  const std::size_t n = word.size();
+  const auto first = static_cast<unsigned char>(word[0]);
+  const std::uint8_t first_class = byte_classes[first];
+  if (first_class == kDigit && all_bytes<digits8>(line, word)) {
+    return (n == 32 || n == 40 || n == 64) ? TokenKind::Identifier : TokenKind::Number;
+  }
+  // After a lowercase hex digit only a UUID, a hash or an IPv6 address can
+  // follow: 36, 32, 40 or 64 bytes, or a ":" in the word.
+  const bool patterns = first_class == kLowerHex
+                            ? n == 32 || n == 36 || n == 40 || n == 64 || !all_bytes<colonless8>(line, word)
+                            : may_start_pattern(first);
+  if (patterns) {
+    const PatternKind kind = classify_by_patterns(word);
+    if (kind != PatternKind::Unclassified) return kind_of(kind);
+  }
+  if (n > 7) {
+    const bool hex = (first_class & (kDigit | kLowerHex | kUpperHex)) != 0 && all_bytes<hex8>(line, word);
+    return hex ? TokenKind::Identifier : TokenKind::Word;
+  }
+  return n == 3 && is_day_or_month_name(word) ? TokenKind::Timestamp : TokenKind::Word;
+}
+
+// Appends the word [begin, end) of `line`, if not empty.
+inline void add_word(std::string_view line, std::size_t begin, std::size_t end, std::vector<Token>& out) {
+  if (end > begin) {
+    const std::string_view word = line.substr(begin, end - begin);
+    out.push_back({word_kind(line, word), word});
+  }
 }
 
 // The separators are ASCII, and no byte of a multi-byte UTF-8 sequence (nor
@@ -264,41 +335,43 @@ void tokenize_line(std::string_view line, std::vector<Token>& out) {
   // The next mark: the match's start, or its end once inside it.
   std::size_t cut = mark.begin;
   std::size_t word_start = 0;
-  auto flush = [&](std::size_t end) {
-    if (end > word_start) {
-      const std::string_view word(s + word_start, end - word_start);
-      out.push_back({word_kind(word), word});
-    }
-  };
-  // Cuts at the marks up to `pos`.
-  auto take_marks = [&](std::size_t pos) {
-    while (cut <= pos) {
-      flush(cut);
-      word_start = cut;
-      if (in_mark) {
-        mark = next_timestamp<kVector>(line, cut);
-        cut = mark.begin;
-      } else {
-        cut = mark.end;
-      }
-      in_mark = !in_mark;
-    }
-  };
   for (std::size_t base = 0; base < n; base += kBlock) {
-    for (std::uint64_t seps = separators<kVector>(line, base); seps != 0; seps &= seps - 1) {
-      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(seps));
-      take_marks(at);
-      flush(at);
-      switch (cuts[static_cast<unsigned char>(s[at])]) {
-        case Cut::Blank: out.push_back({TokenKind::Whitespace, {}}); break;
-        case Cut::Punctuation: out.push_back({TokenKind::Punctuation, std::string_view(s + at, 1)}); break;
-        default: break;  // NUL
+    const std::size_t block_end = std::min(n, base + kBlock);
+    std::uint64_t seps = separators<kVector>(line, base);
+    for (;;) {
+      const std::size_t at = seps != 0 ? base + static_cast<std::size_t>(std::countr_zero(seps)) : block_end;
+      if (cut <= at && cut < block_end) {
+        // A mark first (where one falls on a separator, it ends the word there
+        // and the separator then ends an empty one).
+        if (in_mark && word_start == mark.begin) {
+          // The whole match as one word: a date with time or a time of day.
+          out.push_back({TokenKind::Timestamp, line.substr(mark.begin, cut - mark.begin)});
+        } else {
+          add_word(line, word_start, cut, out);
+        }
+        word_start = cut;
+        if (in_mark) {
+          mark = next_timestamp<kVector>(line, cut);
+          cut = mark.begin;
+        } else {
+          cut = mark.end;
+        }
+        in_mark = !in_mark;
+        continue;
       }
+      if (seps == 0) break;
+      seps &= seps - 1;
+      add_word(line, word_start, at, out);
       word_start = at + 1;
+      const Cut c = cuts[static_cast<unsigned char>(s[at])];
+      if (c != Cut::Nul) {
+        const bool punctuation = c == Cut::Punctuation;
+        out.push_back({punctuation ? TokenKind::Punctuation : TokenKind::Whitespace,
+                       std::string_view(punctuation ? s + at : nullptr, punctuation ? 1 : 0)});
+      }
     }
-    take_marks(std::min(n, base + kBlock) - 1);
   }
-  flush(n);
+  add_word(line, word_start, n, out);
 }
 
 }  // namespace
