@@ -124,44 +124,12 @@ bool is_number(std::string_view w) {
   return i == w.size();
 }
 
-bool is_day_or_month_name(std::string_view w) {
-  static constexpr std::array<std::string_view, 7> weekdays = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
-  static constexpr std::array<std::string_view, 12> months = {"jan", "feb", "mar", "apr", "may", "jun",
-                                                              "jul", "aug", "sep", "oct", "nov", "dec"};
-  char ascii[3];
-  bool is_ascii = true;
-  for (std::size_t i = 0; i < 3; ++i) {
-    char c = w[i];
-    is_ascii &= static_cast<unsigned char>(c) < 0x80;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    ascii[i] = c;
-  }
-  // Non-ASCII text takes the full Unicode lowercase mapping (which can
-  // change its length).
-  std::string other;
-  if (!is_ascii) other = text::to_lower(w);
-  const std::string_view lower = is_ascii ? std::string_view(ascii, 3) : std::string_view(other);
-  for (std::string_view d : weekdays) {
-    if (lower == d) return true;
-  }
-  for (std::string_view m : months) {
-    if (lower == m) return true;
-  }
-  return false;
+// Three ASCII bytes as one number, the first in the high byte.
+constexpr std::uint32_t key3(unsigned char a, unsigned char b, unsigned char c) {
+  return (std::uint32_t{a} << 16) | (std::uint32_t{b} << 8) | c;
 }
-
-// Tests 1 to 11, for a word that passed the byte-class filter.
-PatternKind classify_by_patterns(std::string_view w) {
-  if (patterns::iso_timestamp_length(w, 0) == w.size()) return PatternKind::Timestamp;
-  if (is_date(w)) return PatternKind::Date;
-  if (patterns::time_of_day_length(w, 0) == w.size()) return PatternKind::Timestamp;
-  if (is_uuid(w)) return PatternKind::Identifier;
-  if ((w.size() == 32 || w.size() == 40 || w.size() == 64) && all_lower_hex(w)) return PatternKind::Identifier;
-  if (is_duration(w)) return PatternKind::Duration;
-  if (is_ipv4(w)) return PatternKind::IpAddress;
-  if (is_ipv6(w)) return PatternKind::IpAddress;
-  if (is_number(w)) return PatternKind::Number;
-  return PatternKind::Unclassified;
+constexpr std::uint32_t key3(const char (&s)[4]) {
+  return key3(static_cast<unsigned char>(s[0]), static_cast<unsigned char>(s[1]), static_cast<unsigned char>(s[2]));
 }
 
 }  // namespace
@@ -209,6 +177,72 @@ std::size_t time_of_day_length(std::string_view s, std::size_t start) {
   return i - start;
 }
 
+bool is_day_or_month_name(std::string_view w) {
+  const auto b0 = static_cast<unsigned char>(w[0]);
+  const auto b1 = static_cast<unsigned char>(w[1]);
+  const auto b2 = static_cast<unsigned char>(w[2]);
+  if ((b0 | b1 | b2) < 0x80) {
+    // Setting bit 5 lowercases the ASCII letters and turns no other ASCII
+    // byte into a letter.
+    switch (key3(b0 | 0x20, b1 | 0x20, b2 | 0x20)) {
+      case key3("mon"): case key3("tue"): case key3("wed"): case key3("thu"): case key3("fri"):
+      case key3("sat"): case key3("sun"):
+      case key3("jan"): case key3("feb"): case key3("mar"): case key3("apr"): case key3("may"):
+      case key3("jun"): case key3("jul"): case key3("aug"): case key3("sep"): case key3("oct"):
+      case key3("nov"): case key3("dec"):
+        return true;
+      default:
+        return false;
+    }
+  }
+  // Non-ASCII text takes the full Unicode lowercase mapping (which can
+  // change its length).
+  static constexpr std::array<std::string_view, 19> names = {"mon", "tue", "wed", "thu", "fri", "sat", "sun",
+                                                             "jan", "feb", "mar", "apr", "may", "jun", "jul",
+                                                             "aug", "sep", "oct", "nov", "dec"};
+  const std::string lower = text::to_lower(w);
+  for (std::string_view name : names) {
+    if (lower == name) return true;
+  }
+  return false;
+}
+
+// Only the tests that can hold for the word's first byte are made (see
+// may_start_pattern), in their order.
+PatternKind classify_by_patterns(std::string_view w) {
+  if (w.empty()) return PatternKind::Unclassified;
+  const auto first = static_cast<unsigned char>(w[0]);
+  const bool ascii_digit = first >= '0' && first <= '9';
+  if (first < 0x80 && !ascii_digit) {
+    if (first >= 'a' && first <= 'f') {
+      if (is_uuid(w)) return PatternKind::Identifier;
+      if ((w.size() == 32 || w.size() == 40 || w.size() == 64) && all_lower_hex(w)) return PatternKind::Identifier;
+      return is_ipv6(w) ? PatternKind::IpAddress : PatternKind::Unclassified;
+    }
+    if (first == ':') return is_ipv6(w) ? PatternKind::IpAddress : PatternKind::Unclassified;
+    if (first == '-') return is_number(w) ? PatternKind::Number : PatternKind::Unclassified;
+    return PatternKind::Unclassified;
+  }
+  // Cheap rule-outs first: a date with time takes at least 19 bytes, a date
+  // 10, a time of day 8 and an IPv4 address 7; a duration ends in its unit.
+  const std::size_t n = w.size();
+  const char last = w[n - 1];
+  if (n >= 19 && iso_timestamp_length(w, 0) == n) return PatternKind::Timestamp;
+  if (n >= 10 && is_date(w)) return PatternKind::Date;
+  if (n >= 8 && time_of_day_length(w, 0) == n) return PatternKind::Timestamp;
+  if (ascii_digit) {
+    if (is_uuid(w)) return PatternKind::Identifier;
+    if ((n == 32 || n == 40 || n == 64) && all_lower_hex(w)) return PatternKind::Identifier;
+  }
+  if ((last == 's' || last == 'm' || last == 'h' || last == 'd' || last == 'B') && is_duration(w)) {
+    return PatternKind::Duration;
+  }
+  if (n >= 7 && is_ipv4(w)) return PatternKind::IpAddress;
+  if (ascii_digit && is_ipv6(w)) return PatternKind::IpAddress;
+  if (is_number(w)) return PatternKind::Number;
+  return PatternKind::Unclassified;
+}
+
 }  // namespace patterns
 
 PatternKind PatternMatcher::classify(std::string_view w) {
@@ -216,23 +250,6 @@ PatternKind PatternMatcher::classify(std::string_view w) {
   unsigned mask = 0;
   for (char c : w) mask |= patterns::byte_classes[static_cast<unsigned char>(c)];
   return patterns::classify_by_classes(w, mask);
-}
-
-PatternKind patterns::classify_by_classes(std::string_view w, unsigned mask) {
-  // A byte that no pattern holds rules out tests 1 to 11 at once; a run of
-  // ASCII digits is decided by its length.
-  if (mask == kDigit) {
-    return (w.size() == 32 || w.size() == 40 || w.size() == 64) ? PatternKind::Identifier : PatternKind::Number;
-  }
-  if ((mask & kOther) == 0) {
-    const PatternKind kind = classify_by_patterns(w);
-    if (kind != PatternKind::Unclassified) return kind;
-  }
-  if (w.size() > 7) {
-    return (mask & ~(kDigit | kLowerHex | kUpperHex)) == 0 ? PatternKind::Identifier : PatternKind::Unclassified;
-  }
-  if (w.size() == 3 && is_day_or_month_name(w)) return PatternKind::Timestamp;
-  return PatternKind::Unclassified;
 }
 
 }  // namespace morvane

@@ -70,9 +70,37 @@ constexpr std::array<std::uint8_t, 256> make_byte_classes() {
 }
 inline constexpr std::array<std::uint8_t, 256> byte_classes = make_byte_classes();
 
+// Tests 1 to 11 alone: the kind of the first that holds, or Unclassified.
+PatternKind classify_by_patterns(std::string_view word);
+
+// Test 13's lookup for a 3-byte word: a weekday or month name, any case.
+bool is_day_or_month_name(std::string_view word);
+
+// Whether some test of 1 to 11 can hold for a word whose first byte is
+// `first`: every pattern starts with a digit (perhaps non-ASCII) but UUIDs
+// and hashes (lowercase hex), IPv6 addresses (lowercase hex or ":") and
+// negative numbers ("-").
+inline bool may_start_pattern(unsigned char first) {
+  return (byte_classes[first] & (kDigit | kLowerHex | kNonAscii)) != 0 || first == ':' || first == '-';
+}
+
 // PatternMatcher::classify of a non-empty `word` whose bytes' classes OR
 // to `mask`.
-PatternKind classify_by_classes(std::string_view word, unsigned mask);
+inline PatternKind classify_by_classes(std::string_view word, unsigned mask) {
+  // A run of ASCII digits is decided by its length; a byte that no pattern
+  // holds, or a first byte that none starts with, rules out tests 1 to 11.
+  const std::size_t n = word.size();
+  if (mask == kDigit) return (n == 32 || n == 40 || n == 64) ? PatternKind::Identifier : PatternKind::Number;
+  if ((mask & kOther) == 0 && may_start_pattern(static_cast<unsigned char>(word[0]))) {
+    const PatternKind kind = classify_by_patterns(word);
+    if (kind != PatternKind::Unclassified) return kind;
+  }
+  if (n > 7) {
+    return (mask & ~unsigned{kDigit | kLowerHex | kUpperHex}) == 0 ? PatternKind::Identifier : PatternKind::Unclassified;
+  }
+  if (n == 3 && is_day_or_month_name(word)) return PatternKind::Timestamp;
+  return PatternKind::Unclassified;
+}
 
 }  // namespace patterns
 

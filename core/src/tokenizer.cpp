@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text.h"
 
@@ -42,14 +49,57 @@ inline std::size_t timestamp_at(std::string_view s, std::size_t i) {
   return n;
 }
 
+// The first ":" at or after `i`, or npos; kVector picks the 16-byte scan
+// where SSE2 is there.
+template <bool kVector>
+std::size_t find_colon(std::string_view s, std::size_t i) {
+#if defined(__SSE2__)
+  if constexpr (kVector) {
+    const std::size_t n = s.size();
+    if (n >= 16) {
+      const char* const p = s.data();
+      const __m128i colon = _mm_set1_epi8(':');
+      const auto colons = [&](std::size_t at) {
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), colon)));
+      };
+      for (; i + 16 <= n; i += 16) {
+        if (const unsigned m = colons(i)) return i + static_cast<std::size_t>(std::countr_zero(m));
+      }
+      if (i < n) {
+        // The last 16 bytes, less those before `i`.
+        if (const unsigned m = colons(n - 16) >> (16 - (n - i))) return i + static_cast<std::size_t>(std::countr_zero(m));
+      }
+      return npos;
+    }
+  }
+#endif
+  return s.find(':', i);
+}
+
+// True when no byte of [lo, end) is above 0x7F; end - lo is at most 16.
+inline bool ascii_bytes(const char* p, std::size_t lo, std::size_t end) {
+  if (end - lo >= 8) {
+    std::uint64_t a;
+    std::uint64_t b;
+    std::memcpy(&a, p + lo, 8);
+    std::memcpy(&b, p + end - 8, 8);
+    return ((a | b) & 0x8080808080808080u) == 0;
+  }
+  unsigned char acc = 0;
+  for (std::size_t k = lo; k < end; ++k) acc |= static_cast<unsigned char>(p[k]);
+  return acc < 0x80;
+}
+
 // Most bytes from the start of a match to its first ":": ten digits of up to
 // four bytes, two "-" and a separator of up to three bytes.
 constexpr std::size_t kMaxBytesBeforeColon = 45;
-constexpr std::size_t kAsciiDateTimeColon = 13;  // "DDDD-DD-DDTDD" or with a blank for "T"
-constexpr std::size_t kAsciiTimeColon = 2;       // "DD"
+// With one byte per character: "DDDD-DD-DDTDD" (or a blank for "T") and "DD".
+constexpr std::size_t kAsciiDateTimeColon = 13;
+constexpr std::size_t kAsciiTimeColon = 2;
 
-// `ascii_line` tells that no byte of `s` is above 0x7F.
-Span next_timestamp(std::string_view s, std::size_t from, bool ascii_line) {
+template <bool kVector>
+Span next_timestamp(std::string_view s, std::size_t from) {
   // Every match holds a ":" at least two characters after its start and at
   // most kMaxBytesBeforeColon bytes after it. So for each ":" in turn only
   // the starts just before it need a test; a match found there is the
@@ -57,22 +107,25 @@ Span next_timestamp(std::string_view s, std::size_t from, bool ascii_line) {
   // counting as one character (a scan that begins inside a character steps
   // over its continuation bytes one by one and so meets the same boundaries).
   for (std::size_t i = from;;) {
-    const std::size_t colon = s.find(':', i);
+    const std::size_t colon = find_colon<kVector>(s, i);
     if (colon == npos) return {npos, npos};
     const std::size_t lo = std::max(i, colon >= kMaxBytesBeforeColon ? colon - kMaxBytesBeforeColon : 0);
-    bool ascii = ascii_line;
-    if (!ascii) {
-      ascii = true;
-      for (std::size_t k = lo; k < colon; ++k) ascii &= static_cast<unsigned char>(s[k]) < 0x80;
-    }
-    if (ascii) {
-      // One byte per character: a date with time has its first ":" 13 bytes
-      // after its start, a time of day 2 bytes after.
-      for (const std::size_t back : {kAsciiDateTimeColon, kAsciiTimeColon}) {
-        if (colon < lo + back) continue;
-        const std::size_t j = colon - back;
-        if (!is_ascii_digit(static_cast<unsigned char>(s[j]))) continue;
-        if (const std::size_t n = timestamp_at(s, j)) return {j, j + n};
+    // When the 13 bytes before the ":" are ASCII they are 13 characters, and
+    // a match's text before its first ":" is 13 characters (a date with
+    // time) or 2 (a time of day): it starts 13 or 2 bytes before.
+    const std::size_t near = std::max(lo, colon >= kAsciiDateTimeColon ? colon - kAsciiDateTimeColon : 0);
+    if (ascii_bytes(s.data(), near, colon)) {
+      if (colon >= lo + kAsciiDateTimeColon) {
+        const std::size_t j = colon - kAsciiDateTimeColon;
+        if (s[j + 4] == '-' && s[j + 7] == '-' && is_ascii_digit(static_cast<unsigned char>(s[j]))) {
+          if (const std::size_t n = patterns::iso_timestamp_length(s, j)) return {j, j + n};
+        }
+      }
+      if (colon >= lo + kAsciiTimeColon) {
+        const std::size_t j = colon - kAsciiTimeColon;
+        if (is_ascii_digit(static_cast<unsigned char>(s[j])) && is_ascii_digit(static_cast<unsigned char>(s[j + 1]))) {
+          if (const std::size_t n = patterns::time_of_day_length(s, j)) return {j, j + n};
+        }
       }
       i = colon + 1;
       continue;
@@ -110,77 +163,225 @@ constexpr TokenKind kind_of(PatternKind k) {
   return TokenKind::Word;
 }
 
-// Per byte: the tokenizer's class in the top two bits (0 for a word byte)
-// and the classifier's byte class (patterns::byte_classes) below them, so
-// the scan that finds a word's end also gathers what its classification
-// needs.
-enum : std::uint8_t { kBlank = 1 << 6, kPunctuation = 2 << 6, kNul = 3 << 6, kSeparator = 3 << 6 };
+constexpr std::size_t kBlock = 64;
 
-constexpr std::array<std::uint8_t, 256> make_byte_classes() {
-  std::array<std::uint8_t, 256> t = patterns::byte_classes;
-  t[' '] = t['\t'] = kBlank;
-  for (char c : {'(', ')', ',', ';', '[', ']', '{', '}'}) t[static_cast<unsigned char>(c)] = kPunctuation;
-  t[0] = kNul;
+// Bits 0 to k-1, for k up to 64.
+inline std::uint64_t bits_below(std::size_t k) { return k >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1; }
+
+// Per byte: what ends a word and what the separator gives.
+enum class Cut : std::uint8_t { None, Blank, Punctuation, Nul };
+
+constexpr std::array<Cut, 256> make_cuts() {
+  std::array<Cut, 256> t{};
+  t[' '] = t['\t'] = Cut::Blank;
+  for (char c : {'(', ')', ',', ';', '[', ']', '{', '}'}) t[static_cast<unsigned char>(c)] = Cut::Punctuation;
+  t[0] = Cut::Nul;
   return t;
 }
-constexpr std::array<std::uint8_t, 256> byte_classes = make_byte_classes();
+constexpr std::array<Cut, 256> cuts = make_cuts();
 
-// True when no byte of `s` is above 0x7F.
-bool all_ascii(std::string_view s) {
-  unsigned char acc = 0;
-  for (char c : s) acc |= static_cast<unsigned char>(c);
-  return acc < 0x80;
+// The separators among bytes [base, min(base + 64, n)) of `line`, one bit
+// per byte (bit k for byte base + k), byte by byte.
+std::uint64_t separators_portable(std::string_view line, std::size_t base) {
+  std::uint64_t bits = 0;
+  const std::size_t count = std::min(kBlock, line.size() - base);
+  for (std::size_t k = 0; k < count; ++k) {
+    bits |= std::uint64_t{cuts[static_cast<unsigned char>(line[base + k])] != Cut::None} << k;
+  }
+  return bits;
 }
 
-}  // namespace
+#if defined(__SSE2__)
+// The same 16 bytes at a time.
+inline std::uint64_t separators_sse2(std::string_view line, std::size_t base) {
+  const char* const p = line.data();
+  const std::size_t n = line.size();
+  const auto of = [](__m128i v) -> std::uint64_t {
+    const auto eq = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+    // ( ) differ in the low bit, [ { and ] } in bit 5.
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i sep = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(eq(v, ' '), eq(v, '\t')), _mm_or_si128(eq(v, '\0'), eq(v, ','))),
+        _mm_or_si128(_mm_or_si128(eq(v, ';'), eq(_mm_or_si128(v, _mm_set1_epi8(1)), ')')),
+                     _mm_or_si128(eq(lower, '{'), eq(lower, '}'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(sep));
+  };
+  const auto load = [p](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+  if (base + kBlock <= n) {
+    return of(load(base)) | (of(load(base + 16)) << 16) | (of(load(base + 32)) << 32) | (of(load(base + 48)) << 48);
+  }
+  std::uint64_t bits = 0;
+  std::size_t k = 0;
+  for (; base + k + 16 <= n; k += 16) bits |= of(load(base + k)) << k;
+  if (base + k < n) {
+    // The rest is read as the line's last 16 bytes, shifted down; a line
+    // shorter than 16 bytes through a copy (whose zeros count for nothing).
+    if (n >= 16) {
+      bits |= (of(load(n - 16)) >> (base + k + 16 - n)) << k;
+    } else {
+      alignas(16) char copy[16] = {};
+      std::memcpy(copy, p, n);
+      bits = of(_mm_load_si128(reinterpret_cast<const __m128i*>(copy))) & bits_below(n);
+    }
+  }
+  return bits;
+}
+#endif
 
-Token Tokenizer::classify_word(std::string_view word) {
-  return {kind_of(PatternMatcher::classify(word)), word};
+template <bool kVector>
+std::uint64_t separators(std::string_view line, std::size_t base) {
+#if defined(__SSE2__)
+  if constexpr (kVector) return separators_sse2(line, base);
+#endif
+  return separators_portable(line, base);
+}
+
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  return x;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// The top bit of each byte of `x` that is ASCII and within [lo, hi] (the
+// bytes are added to apart from their top bits, so no carry crosses).
+constexpr std::uint64_t bytes_within(std::uint64_t x, unsigned char lo, unsigned char hi) {
+  const std::uint64_t y = x & ~kHighBits;
+  return (y + kOnes * (0x80u - lo)) & ~(y + kOnes * (0x7Fu - hi)) & ~x & kHighBits;
+}
+constexpr bool digits8(std::uint64_t x) { return bytes_within(x, '0', '9') == kHighBits; }
+constexpr bool hex8(std::uint64_t x) {
+  return (bytes_within(x, '0', '9') | bytes_within(x | kOnes * 0x20, 'a', 'f')) == kHighBits;
+}
+constexpr bool colonless8(std::uint64_t x) { return bytes_within(x, ':', ':') == 0; }
+
+// Whether `test` holds for every 8 bytes of `word` (a part of `line`): the
+// last 8 may overlap the ones before, and a shorter word is read with its
+// neighbours in the line, which become "0" (a digit, not ":").
+template <bool (*Test)(std::uint64_t)>
+bool all_bytes(std::string_view line, std::string_view word) {
+  const char* const p = word.data();
+  const std::size_t n = word.size();
+  if (n >= 8) {
+    for (std::size_t k = 0; k + 8 < n; k += 8) {
+      if (!Test(load8(p + k))) return false;
+    }
+    return Test(load8(p + n - 8));
+  }
+  const std::uint64_t zeros = kOnes * '0';
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto at = static_cast<std::size_t>(p - line.data());
+    if (at + 8 <= line.size()) {
+      const std::uint64_t keep = (std::uint64_t{1} << (8 * n)) - 1;
+      return Test((load8(p) & keep) | (zeros & ~keep));
+    }
+    if (at + n >= 8) return Test((load8(p + n - 8) >> (8 * (8 - n))) | (zeros << (8 * n)));
+  }
+  std::uint64_t x = zeros;
+  std::memcpy(&x, p, n);
+  return Test(x);
+}
+
+// The kind of `word`, a part of `line`: the classifier's tests with those
+// that cannot hold for the word's first byte left out. Patterns start with
+// a digit, a lowercase hex digit, ":", "-" or a non-ASCII character (see
+// patterns::may_start_pattern); a run of hex digits with a hex digit.
+inline TokenKind word_kind(std::string_view line, std::string_view word) {
+  using namespace patterns;
+  const std::size_t n = word.size();
+  const auto first = static_cast<unsigned char>(word[0]);
+  const std::uint8_t first_class = byte_classes[first];
+  if (first_class == kDigit && all_bytes<digits8>(line, word)) {
+    return (n == 32 || n == 40 || n == 64) ? TokenKind::Identifier : TokenKind::Number;
+  }
+  // After a lowercase hex digit only a UUID, a hash or an IPv6 address can
+  // follow: 36, 32, 40 or 64 bytes, or a ":" in the word.
+  const bool patterns = first_class == kLowerHex
+                            ? n == 32 || n == 36 || n == 40 || n == 64 || !all_bytes<colonless8>(line, word)
+                            : may_start_pattern(first);
+  if (patterns) {
+    const PatternKind kind = classify_by_patterns(word);
+    if (kind != PatternKind::Unclassified) return kind_of(kind);
+  }
+  if (n > 7) {
+    const bool hex = (first_class & (kDigit | kLowerHex | kUpperHex)) != 0 && all_bytes<hex8>(line, word);
+    return hex ? TokenKind::Identifier : TokenKind::Word;
+  }
+  return n == 3 && is_day_or_month_name(word) ? TokenKind::Timestamp : TokenKind::Word;
+}
+
+// Appends the word [begin, end) of `line`, if not empty.
+inline void add_word(std::string_view line, std::size_t begin, std::size_t end, std::vector<Token>& out) {
+  if (end > begin) {
+    const std::string_view word = line.substr(begin, end - begin);
+    out.push_back({word_kind(line, word), word});
+  }
 }
 
 // The separators are ASCII, and no byte of a multi-byte UTF-8 sequence (nor
 // a malformed byte, which counts as one character) is ASCII, so walking the
 // bytes cuts exactly where walking the characters would. The timestamp marks
 // are not inserted: a match's start and end simply end the current word.
-void Tokenizer::tokenize_into(std::string_view line, std::vector<Token>& out) {
+// The separators are found 64 bytes at a time, as bits.
+template <bool kVector>
+void tokenize_line(std::string_view line, std::vector<Token>& out) {
   out.clear();
   const std::size_t n = line.size();
-  const bool ascii = all_ascii(line);
-  Span mark = next_timestamp(line, 0, ascii);
-  std::size_t i = 0;
+  const char* const s = line.data();
+  Span mark = next_timestamp<kVector>(line, 0);
+  bool in_mark = false;
+  // The next mark: the match's start, or its end once inside it.
+  std::size_t cut = mark.begin;
   std::size_t word_start = 0;
-  unsigned mask = 0;
-  auto flush = [&](std::size_t end) {
-    if (end > word_start) {
-      const std::string_view word = line.substr(word_start, end - word_start);
-      out.push_back({kind_of(patterns::classify_by_classes(word, mask)), word});
+  for (std::size_t base = 0; base < n; base += kBlock) {
+    const std::size_t block_end = std::min(n, base + kBlock);
+    std::uint64_t seps = separators<kVector>(line, base);
+    for (;;) {
+      const std::size_t at = seps != 0 ? base + static_cast<std::size_t>(std::countr_zero(seps)) : block_end;
+      if (cut <= at && cut < block_end) {
+        // A mark first (where one falls on a separator, it ends the word there
+        // and the separator then ends an empty one).
+        if (in_mark && word_start == mark.begin) {
+          // The whole match as one word: a date with time or a time of day.
+          out.push_back({TokenKind::Timestamp, line.substr(mark.begin, cut - mark.begin)});
+        } else {
+          add_word(line, word_start, cut, out);
+        }
+        word_start = cut;
+        if (in_mark) {
+          mark = next_timestamp<kVector>(line, cut);
+          cut = mark.begin;
+        } else {
+          cut = mark.end;
+        }
+        in_mark = !in_mark;
+        continue;
+      }
+      if (seps == 0) break;
+      seps &= seps - 1;
+      add_word(line, word_start, at, out);
+      word_start = at + 1;
+      const Cut c = cuts[static_cast<unsigned char>(s[at])];
+      if (c != Cut::Nul) {
+        const bool punctuation = c == Cut::Punctuation;
+        out.push_back({punctuation ? TokenKind::Punctuation : TokenKind::Whitespace,
+                       std::string_view(punctuation ? s + at : nullptr, punctuation ? 1 : 0)});
+      }
     }
-  };
-  while (i < n) {
-    // The next mark: the current match's start, or its end once inside it.
-    const std::size_t cut = std::min(n, mark.begin > i ? mark.begin : mark.end);
-    mask = 0;
-    std::uint8_t c = 0;
-    while (i < cut && ((c = byte_classes[static_cast<unsigned char>(line[i])]) & kSeparator) == 0) {
-      mask |= c;
-      ++i;
-    }
-    if (i == cut) {
-      if (i == n) break;
-      flush(i);
-      word_start = i;
-      if (i == mark.end) mark = next_timestamp(line, i, ascii);
-      continue;
-    }
-    flush(i);
-    switch (c & kSeparator) {
-      case kBlank: out.push_back({TokenKind::Whitespace, {}}); break;
-      case kPunctuation: out.push_back({TokenKind::Punctuation, line.substr(i, 1)}); break;
-      default: break;  // NUL
-    }
-    word_start = ++i;
   }
-  flush(n);
+  add_word(line, word_start, n, out);
+}
+
+}  // namespace
+
+void Tokenizer::tokenize_into(std::string_view line, std::vector<Token>& out) { tokenize_line<true>(line, out); }
+
+void detail::tokenize_into_portable(std::string_view line, std::vector<Token>& out) { tokenize_line<false>(line, out); }
+
+Token Tokenizer::classify_word(std::string_view word) {
+  return {kind_of(PatternMatcher::classify(word)), word};
 }
 
 std::vector<Token> Tokenizer::tokenize(std::string_view line) {
@@ -193,8 +394,7 @@ std::string Tokenizer::preprocess_timestamps(std::string_view line) {
   std::string out;
   out.reserve(line.size() + 4);
   std::size_t done = 0;
-  const bool ascii = all_ascii(line);
-  for (Span m = next_timestamp(line, 0, ascii); m.begin != npos; m = next_timestamp(line, m.end, ascii)) {
+  for (Span m = next_timestamp<true>(line, 0); m.begin != npos; m = next_timestamp<true>(line, m.end)) {
     out.append(line.substr(done, m.begin - done));
     out.push_back('\0');
     out.append(line.substr(m.begin, m.end - m.begin));

@@ -115,6 +115,17 @@ std::string with_digits(std::string_view shape, std::string_view digit) {
   return out;
 }
 
+// The same kinds, viewing the same bytes of the line.
+bool same_views(const std::vector<Token>& a, const std::vector<Token>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].kind != b[i].kind || a[i].text.data() != b[i].text.data() || a[i].text.size() != b[i].text.size()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 TEST(Tokenizer, AgreesWithThePlainAlgorithm) {
   // Timestamps whose first ":" lies as far from their start as it can: wide
   // digits (four bytes each) and a three-byte separator.
@@ -129,13 +140,49 @@ TEST(Tokenizer, AgreesWithThePlainAlgorithm) {
     EXPECT_EQ(show(Tokenizer::tokenize(line)), reference_tokens(line)) << line;
   }
   std::mt19937_64 rng(99);
+  std::vector<Token> portable;
   for (int i = 0; i < 30000; ++i) {
     const std::string line = testing::random_line(rng);
-    ASSERT_EQ(show(Tokenizer::tokenize(line)), reference_tokens(line)) << i;
+    const std::vector<Token> tokens = Tokenizer::tokenize(line);
+    ASSERT_EQ(show(tokens), reference_tokens(line)) << i;
+    detail::tokenize_into_portable(line, portable);
+    ASSERT_TRUE(same_views(tokens, portable)) << i;
   }
   for (const auto& [file, text] : testing::read_logs()) {
     for (std::string_view line : testing::log_lines(text)) {
       ASSERT_EQ(show(Tokenizer::tokenize(line)), reference_tokens(line)) << file << ": " << line;
+    }
+  }
+}
+
+// The scans take a line 16 and 64 bytes at a time: every piece that stops
+// or shapes a word, at every offset of lines around those lengths, over
+// fillers of letters, digits and colons.
+TEST(Tokenizer, VectorScanAgreesWithThePortableScan) {
+  using namespace std::string_literals;
+  const std::string pieces[] = {
+      " ", "\t", "(", ")", ",", ";", "[", "]", "{", "}", "\0"s, ":", "-", "7", "e", "Q",
+      "\xC3\xA9",                // é
+      "\xD9\xA4",                // ARABIC-INDIC DIGIT FOUR
+      "\xFF", "\xE2\x80", "\x80",  // malformed
+      "10:00:00", "2024-01-01T10:00:00Z", "2024-01-01 10:00:00",
+  };
+  std::vector<Token> vector_tokens;
+  std::vector<Token> portable;
+  for (const std::string_view filler : {"x", "9", "ab ", "1:2"}) {
+    for (const std::size_t length : {1, 8, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 80, 127, 128, 129}) {
+      for (const std::string& piece : pieces) {
+        for (std::size_t at = 0; at + piece.size() <= length; ++at) {
+          std::string line;
+          while (line.size() < length) line += filler;
+          line.resize(length);
+          line.replace(at, piece.size(), piece);
+          Tokenizer::tokenize_into(line, vector_tokens);
+          detail::tokenize_into_portable(line, portable);
+          ASSERT_TRUE(same_views(vector_tokens, portable)) << ::testing::PrintToString(line);
+          ASSERT_EQ(show(vector_tokens), reference_tokens(line)) << ::testing::PrintToString(line);
+        }
+      }
     }
   }
 }
