@@ -246,10 +246,7 @@ PatternKind classify_by_patterns(std::string_view w) {
 }  // namespace patterns
 
 PatternKind PatternMatcher::classify(std::string_view w) {
-  if (w.empty()) return PatternKind::Unclassified;
-  unsigned mask = 0;
-  for (char c : w) mask |= patterns::byte_classes[static_cast<unsigned char>(c)];
-  return patterns::classify_by_classes(w, mask);
+  return w.empty() ? PatternKind::Unclassified : patterns::classify_within(w, w);
 }
 
 }  // namespace morvane

@@ -20,8 +20,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace morvane {
@@ -43,29 +45,21 @@ namespace patterns {
 std::size_t iso_timestamp_length(std::string_view text, std::size_t i);
 std::size_t time_of_day_length(std::string_view text, std::size_t i);
 
-// Byte classes of the one pass that decides which tests a word can reach.
-// A scanner that already walks a word's bytes ORs these up as it goes and
-// classifies with classify_by_classes, saving the classifier its own pass.
+// Byte classes, by which the classifier rules out tests at a word's first
+// byte.
 enum : std::uint8_t {
   kDigit = 1,      // 0-9
   kLowerHex = 2,   // a-f
   kUpperHex = 4,   // A-F
-  kPattern = 8,    // other ASCII bytes that some pattern of tests 1 to 11 holds
-  kOther = 16,     // ASCII bytes that none of them holds
-  kNonAscii = 32,  // possibly a non-ASCII digit or whitespace character
+  kNonAscii = 8,   // possibly a non-ASCII digit or whitespace character
 };
 
 constexpr std::array<std::uint8_t, 256> make_byte_classes() {
   std::array<std::uint8_t, 256> t{};
-  for (std::size_t c = 0; c < 0x80; ++c) t[c] = kOther;
   for (std::size_t c = 0x80; c < 256; ++c) t[c] = kNonAscii;
   for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = kDigit;
   for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = kLowerHex;
   for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = kUpperHex;
-  // Separators, signs, "T" and "Z", the unit letters, ASCII whitespace.
-  for (char c : {'-', ':', '.', '+', 'T', 'Z', 'm', 's', 'h', 'M', 'G', 'K', ' ', '\t', '\n', '\v', '\f', '\r'}) {
-    t[static_cast<unsigned char>(c)] = kPattern;
-  }
   return t;
 }
 inline constexpr std::array<std::uint8_t, 256> byte_classes = make_byte_classes();
@@ -84,23 +78,88 @@ inline bool may_start_pattern(unsigned char first) {
   return (byte_classes[first] & (kDigit | kLowerHex | kNonAscii)) != 0 || first == ':' || first == '-';
 }
 
-// PatternMatcher::classify of a non-empty `word` whose bytes' classes OR
-// to `mask`.
-inline PatternKind classify_by_classes(std::string_view word, unsigned mask) {
-  // A run of ASCII digits is decided by its length; a byte that no pattern
-  // holds, or a first byte that none starts with, rules out tests 1 to 11.
+// Word-at-a-time tests over a word of a line.
+namespace detail {
+
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  return x;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// The top bit of each byte of `x` that is ASCII and within [lo, hi] (the
+// bytes are added to apart from their top bits, so no carry crosses).
+constexpr std::uint64_t bytes_within(std::uint64_t x, unsigned char lo, unsigned char hi) {
+  const std::uint64_t y = x & ~kHighBits;
+  return (y + kOnes * (0x80u - lo)) & ~(y + kOnes * (0x7Fu - hi)) & ~x & kHighBits;
+}
+constexpr bool digits8(std::uint64_t x) { return bytes_within(x, '0', '9') == kHighBits; }
+constexpr bool hex8(std::uint64_t x) {
+  return (bytes_within(x, '0', '9') | bytes_within(x | kOnes * 0x20, 'a', 'f')) == kHighBits;
+}
+constexpr bool colonless8(std::uint64_t x) { return bytes_within(x, ':', ':') == 0; }
+
+// Whether `test` holds for every 8 bytes of `word` (a part of `line`): the
+// last 8 may overlap the ones before, and a shorter word is read with its
+// neighbours in the line, which become "0" (a digit, not ":").
+template <bool (*Test)(std::uint64_t)>
+bool all_bytes(std::string_view line, std::string_view word) {
+  const char* const p = word.data();
   const std::size_t n = word.size();
-  if (mask == kDigit) return (n == 32 || n == 40 || n == 64) ? PatternKind::Identifier : PatternKind::Number;
-  if ((mask & kOther) == 0 && may_start_pattern(static_cast<unsigned char>(word[0]))) {
+  if (n >= 8) {
+    for (std::size_t k = 0; k + 8 < n; k += 8) {
+      if (!Test(load8(p + k))) return false;
+    }
+    return Test(load8(p + n - 8));
+  }
+  const std::uint64_t zeros = kOnes * '0';
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto at = static_cast<std::size_t>(p - line.data());
+    if (at + 8 <= line.size()) {
+      const std::uint64_t keep = (std::uint64_t{1} << (8 * n)) - 1;
+      return Test((load8(p) & keep) | (zeros & ~keep));
+    }
+    if (at + n >= 8) return Test((load8(p + n - 8) >> (8 * (8 - n))) | (zeros << (8 * n)));
+  }
+  std::uint64_t x = zeros;
+  std::memcpy(&x, p, n);
+  return Test(x);
+}
+
+}  // namespace detail
+
+// PatternMatcher::classify of a non-empty `word` that is a part of `line`
+// (its neighbours there may be read with it, 8 bytes at a time): the tests
+// that cannot hold for the word's first byte are left out. Patterns start
+// with a digit, a lowercase hex digit, ":", "-" or a non-ASCII character
+// (see may_start_pattern); a run of hex digits with a hex digit.
+inline PatternKind classify_within(std::string_view line, std::string_view word) {
+  using namespace detail;
+  const std::size_t n = word.size();
+  const auto first = static_cast<unsigned char>(word[0]);
+  const std::uint8_t first_class = byte_classes[first];
+  if (first_class == kDigit && all_bytes<digits8>(line, word)) {
+    return (n == 32 || n == 40 || n == 64) ? PatternKind::Identifier : PatternKind::Number;
+  }
+  // After a lowercase hex digit only a UUID, a hash or an IPv6 address can
+  // follow: 36, 32, 40 or 64 bytes, or a ":" in the word.
+  const bool patterns = first_class == kLowerHex
+                            ? n == 32 || n == 36 || n == 40 || n == 64 || !all_bytes<colonless8>(line, word)
+                            : may_start_pattern(first);
+  if (patterns) {
     const PatternKind kind = classify_by_patterns(word);
     if (kind != PatternKind::Unclassified) return kind;
   }
   if (n > 7) {
-    return (mask & ~unsigned{kDigit | kLowerHex | kUpperHex}) == 0 ? PatternKind::Identifier : PatternKind::Unclassified;
+    const bool hex = (first_class & (kDigit | kLowerHex | kUpperHex)) != 0 && all_bytes<hex8>(line, word);
+    return hex ? PatternKind::Identifier : PatternKind::Unclassified;
   }
-  if (n == 3 && is_day_or_month_name(word)) return PatternKind::Timestamp;
-  return PatternKind::Unclassified;
+  return n == 3 && is_day_or_month_name(word) ? PatternKind::Timestamp : PatternKind::Unclassified;
 }
+
 
 }  // namespace patterns
 

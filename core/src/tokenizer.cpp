@@ -236,87 +236,11 @@ std::uint64_t separators(std::string_view line, std::size_t base) {
   return separators_portable(line, base);
 }
 
-inline std::uint64_t load8(const char* p) {
-  std::uint64_t x;
-  std::memcpy(&x, p, 8);
-  return x;
-}
-
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-
-// The top bit of each byte of `x` that is ASCII and within [lo, hi] (the
-// bytes are added to apart from their top bits, so no carry crosses).
-constexpr std::uint64_t bytes_within(std::uint64_t x, unsigned char lo, unsigned char hi) {
-  const std::uint64_t y = x & ~kHighBits;
-  return (y + kOnes * (0x80u - lo)) & ~(y + kOnes * (0x7Fu - hi)) & ~x & kHighBits;
-}
-constexpr bool digits8(std::uint64_t x) { return bytes_within(x, '0', '9') == kHighBits; }
-constexpr bool hex8(std::uint64_t x) {
-  return (bytes_within(x, '0', '9') | bytes_within(x | kOnes * 0x20, 'a', 'f')) == kHighBits;
-}
-constexpr bool colonless8(std::uint64_t x) { return bytes_within(x, ':', ':') == 0; }
-
-// Whether `test` holds for every 8 bytes of `word` (a part of `line`): the
-// last 8 may overlap the ones before, and a shorter word is read with its
-// neighbours in the line, which become "0" (a digit, not ":").
-template <bool (*Test)(std::uint64_t)>
-bool all_bytes(std::string_view line, std::string_view word) {
-  const char* const p = word.data();
-  const std::size_t n = word.size();
-  if (n >= 8) {
-    for (std::size_t k = 0; k + 8 < n; k += 8) {
-      if (!Test(load8(p + k))) return false;
-    }
-    return Test(load8(p + n - 8));
-  }
-  const std::uint64_t zeros = kOnes * '0';
-  if constexpr (std::endian::native == std::endian::little) {
-    const auto at = static_cast<std::size_t>(p - line.data());
-    if (at + 8 <= line.size()) {
-      const std::uint64_t keep = (std::uint64_t{1} << (8 * n)) - 1;
-      return Test((load8(p) & keep) | (zeros & ~keep));
-    }
-    if (at + n >= 8) return Test((load8(p + n - 8) >> (8 * (8 - n))) | (zeros << (8 * n)));
-  }
-  std::uint64_t x = zeros;
-  std::memcpy(&x, p, n);
-  return Test(x);
-}
-
-// The kind of `word`, a part of `line`: the classifier's tests with those
-// that cannot hold for the word's first byte left out. Patterns start with
-// a digit, a lowercase hex digit, ":", "-" or a non-ASCII character (see
-// patterns::may_start_pattern); a run of hex digits with a hex digit.
-inline TokenKind word_kind(std::string_view line, std::string_view word) {
-  using namespace patterns;
-  const std::size_t n = word.size();
-  const auto first = static_cast<unsigned char>(word[0]);
-  const std::uint8_t first_class = byte_classes[first];
-  if (first_class == kDigit && all_bytes<digits8>(line, word)) {
-    return (n == 32 || n == 40 || n == 64) ? TokenKind::Identifier : TokenKind::Number;
-  }
-  // After a lowercase hex digit only a UUID, a hash or an IPv6 address can
-  // follow: 36, 32, 40 or 64 bytes, or a ":" in the word.
-  const bool patterns = first_class == kLowerHex
-                            ? n == 32 || n == 36 || n == 40 || n == 64 || !all_bytes<colonless8>(line, word)
-                            : may_start_pattern(first);
-  if (patterns) {
-    const PatternKind kind = classify_by_patterns(word);
-    if (kind != PatternKind::Unclassified) return kind_of(kind);
-  }
-  if (n > 7) {
-    const bool hex = (first_class & (kDigit | kLowerHex | kUpperHex)) != 0 && all_bytes<hex8>(line, word);
-    return hex ? TokenKind::Identifier : TokenKind::Word;
-  }
-  return n == 3 && is_day_or_month_name(word) ? TokenKind::Timestamp : TokenKind::Word;
-}
-
 // Appends the word [begin, end) of `line`, if not empty.
 inline void add_word(std::string_view line, std::size_t begin, std::size_t end, std::vector<Token>& out) {
   if (end > begin) {
     const std::string_view word = line.substr(begin, end - begin);
-    out.push_back({word_kind(line, word), word});
+    out.push_back({kind_of(patterns::classify_within(line, word)), word});
   }
 }
 
