@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
   const double base = reporter.rates["BM_WordSplitBaseline"];
   if (base > 0) {
     for (const char* name : {"BM_TokenizeClassify", "BM_TemplateExtraction"}) {
+      if (!reporter.rates.contains(name)) continue;  // filtered out
       std::printf("%s throughput: %.3fx the word-split baseline\n", name, reporter.rates[name] / base);
     }
   }
