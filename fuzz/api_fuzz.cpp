@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "json.h"
+#include "messages.h"
 #include "morvane.h"
 #include "text.h"
 
@@ -43,13 +44,6 @@ constexpr std::string_view kMessages[] = {
     "the 'outliers' algorithm requires line or block input; use --format line or --format block",
     "Unknown format: JSON. Use 'json' or 'markdown'",
 };
-
-bool listed(std::string_view message) {
-  for (std::string_view m : kMessages) {
-    if (message.starts_with(m)) return true;
-  }
-  return false;
-}
 
 std::uint64_t wide(std::uint8_t b) {
   switch (b % 8) {
@@ -119,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             : call == 1 ? discover_formatted(input, options.input_format, format)
                                         : cost_preview_formatted(input, options, format);
   if (!out.ok()) {
-    if (!listed(out.error())) fail("unlisted message", out.error());
+    if (!fuzz::starts_with_any(kMessages, out.error())) fail("unlisted message", out.error());
     if (out.error().starts_with("Unknown format: ") && format != "JSON") fail("format refused", out.error());
     return 0;
   }

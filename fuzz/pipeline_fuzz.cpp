@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "messages.h"
 #include "pipeline.h"
 
 namespace {
@@ -42,13 +43,6 @@ constexpr std::string_view kAtEnd[] = {
     "expected integer index in slot[N], got end of input",
 };
 
-bool starts_with_any(std::string_view message) {
-  for (std::string_view p : kPositioned) {
-    if (message.starts_with(p)) return true;
-  }
-  return false;
-}
-
 bool valid_error(const ParseError& e, std::string_view text) {
   const bool ran_out = e.message.ends_with(", got end of input");
   if (e.position == END_OF_INPUT) {
@@ -62,7 +56,7 @@ bool valid_error(const ParseError& e, std::string_view text) {
     return e.position == text.size();
   }
   if (e.message == "empty pipeline expression") return e.position == 0;
-  return e.position < text.size() && starts_with_any(e.message);
+  return e.position < text.size() && morvane::fuzz::starts_with_any(kPositioned, e.message);
 }
 
 bool valid_stage(const Stage& stage) {
