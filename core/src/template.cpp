@@ -6,6 +6,7 @@
 #include <random>
 
 #include "text.h"
+#include "token_scan.h"
 
 namespace morvane {
 namespace {
@@ -48,30 +49,37 @@ inline void copy_bytes(char* out, const char* in, std::size_t n) {
   }
 }
 
-// The shape key of a token list: per token, a variable as a zero byte and
-// its kind, a literal as its byte length plus one (one byte for lengths
-// below 254, else 255 and eight bytes) and its text. The tags and length
-// prefixes make the encoding one-to-one, so equal keys mean equal templates.
-// `tokens` are those of `line`. Written into `buffer`, which grows as
-// needed; returns the key.
-std::string_view shape_key(std::string_view line, const std::vector<Token>& tokens, std::vector<char>& buffer) {
-  // Literal texts lie in the line without overlap, a blank stands for one
-  // byte, and no prefix takes more than nine.
-  const std::size_t bound = line.size() + 10 * tokens.size();
-  if (buffer.size() < bound) buffer.resize(std::max(bound, 2 * buffer.size()));
-  char* out = buffer.data();
-  for (const Token& t : tokens) {
-    if (is_variable_token(t.kind)) {
+// Writes the shape key of a line as the tokenizer cuts it: per token, a
+// variable as a zero byte and its kind, a literal as its byte length plus
+// one (one byte for lengths below 254, else 255 and eight bytes) and its
+// text. The tags and length prefixes make the encoding one-to-one, so equal
+// keys mean equal templates. The variables' texts go to `texts` on the way.
+//
+// Every token takes at least one byte of the line and at most twice as many
+// bytes of key, so a buffer of twice the line's size holds the key.
+struct ShapeKeyWriter {
+  char* out;
+  VariableTexts& texts;
+
+  void text(TokenKind kind, std::string_view text) {
+    if (kind == TokenKind::Word) {
+      literal(text);
+    } else {
       *out++ = '\0';
-      *out++ = static_cast<char>(variable_kind(t.kind));
-      continue;
+      *out++ = static_cast<char>(variable_kind(kind));
+      texts.push_back(text);
     }
-    if (t.kind == TokenKind::Whitespace) {
-      *out++ = 2;
-      *out++ = ' ';
-      continue;
-    }
-    const std::size_t n = t.text.size();
+  }
+  void blank() {
+    *out++ = 2;
+    *out++ = ' ';
+  }
+  void punctuation(std::string_view character) {
+    *out++ = 2;
+    *out++ = character[0];
+  }
+  void literal(std::string_view text) {
+    const std::size_t n = text.size();
     if (n < 254) {
       *out++ = static_cast<char>(n + 1);
     } else {
@@ -80,11 +88,10 @@ std::string_view shape_key(std::string_view line, const std::vector<Token>& toke
       std::memcpy(out, &n64, sizeof n64);
       out += sizeof n64;
     }
-    copy_bytes(out, t.text.data(), n);
+    copy_bytes(out, text.data(), n);
     out += n;
   }
-  return {buffer.data(), static_cast<std::size_t>(out - buffer.data())};
-}
+};
 
 // A seeded hash of a shape key, sixteen bytes at a time: the two halves,
 // one masked by the secret and one by the state, multiplied to 128 bits
@@ -209,8 +216,10 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
   for (const Entry& entry : entries) {
     // Only the first line takes part; every entry has one.
     const std::string_view line = entry.line(0);
-    Tokenizer::tokenize_into(line, tokens);
-    const std::string_view key = shape_key(line, tokens, buffer);
+    if (buffer.size() < 2 * line.size()) buffer.resize(std::max(2 * line.size(), 2 * buffer.size()));
+    ShapeKeyWriter writer{buffer.data(), *texts};
+    token_scan::scan<true>(line, writer);
+    const std::string_view key(buffer.data(), static_cast<std::size_t>(writer.out - buffer.data()));
     const std::uint64_t hash = key_hash(key, seed) & shape_hash_mask;
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
     const std::size_t mask = slots_.size() - 1;
@@ -222,6 +231,7 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
     if (slots_[slot].group == 0) {
       g = static_cast<std::uint32_t>(groups_.size());
       TemplateGroup& group = groups_.emplace_back();
+      Tokenizer::tokenize_into(line, tokens);
       group.template_ = Template::from_tokens(tokens);
       group.texts = texts;
       member_counts.push_back(0);
@@ -233,9 +243,6 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
     }
     arrival_groups.push_back(g);
     ++member_counts[g];
-    for (const Token& t : tokens) {
-      if (is_variable_token(t.kind)) texts->push_back(t.text);
-    }
   }
 
   for (std::size_t g = 0; g < groups_.size(); ++g) {

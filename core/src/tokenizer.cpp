@@ -1,7 +1,6 @@
 #include "tokenizer.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -11,17 +10,14 @@
 #endif
 
 #include "text.h"
+#include "token_scan.h"
 
 namespace morvane {
 namespace {
 
-// Start and end byte of the first timestamp match at or after `from`, or
-// {npos, npos}.
-struct Span {
-  std::size_t begin;
-  std::size_t end;
-};
-constexpr std::size_t npos = std::string_view::npos;
+using token_scan::npos;
+using token_scan::next_timestamp;
+using token_scan::Span;
 
 inline bool is_ascii_digit(unsigned char b) { return b >= '0' && b <= '9'; }
 
@@ -98,6 +94,10 @@ constexpr std::size_t kMaxBytesBeforeColon = 45;
 constexpr std::size_t kAsciiDateTimeColon = 13;
 constexpr std::size_t kAsciiTimeColon = 2;
 
+}  // namespace
+
+namespace token_scan {
+
 template <bool kVector>
 Span next_timestamp(std::string_view s, std::size_t from) {
   // Every match holds a ":" at least two characters after its start and at
@@ -150,152 +150,26 @@ Span next_timestamp(std::string_view s, std::size_t from) {
   }
 }
 
-constexpr TokenKind kind_of(PatternKind k) {
-  switch (k) {
-    case PatternKind::Timestamp: return TokenKind::Timestamp;
-    case PatternKind::Date: return TokenKind::Date;
-    case PatternKind::Number: return TokenKind::Number;
-    case PatternKind::Identifier: return TokenKind::Identifier;
-    case PatternKind::Duration: return TokenKind::Duration;
-    case PatternKind::IpAddress: return TokenKind::IpAddress;
-    case PatternKind::Unclassified: return TokenKind::Word;
-  }
-  return TokenKind::Word;
-}
+template Span next_timestamp<true>(std::string_view, std::size_t);
+template Span next_timestamp<false>(std::string_view, std::size_t);
 
-constexpr std::size_t kBlock = 64;
+}  // namespace token_scan
 
-// Bits 0 to k-1, for k up to 64.
-inline std::uint64_t bits_below(std::size_t k) { return k >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1; }
+namespace {
 
-// Per byte: what ends a word and what the separator gives.
-enum class Cut : std::uint8_t { None, Blank, Punctuation, Nul };
+// The Token list sink of the scan.
+struct TokenList {
+  std::vector<Token>& out;
+  void text(TokenKind kind, std::string_view text) { out.push_back({kind, text}); }
+  void blank() { out.push_back({TokenKind::Whitespace, {}}); }
+  void punctuation(std::string_view character) { out.push_back({TokenKind::Punctuation, character}); }
+};
 
-constexpr std::array<Cut, 256> make_cuts() {
-  std::array<Cut, 256> t{};
-  t[' '] = t['\t'] = Cut::Blank;
-  for (char c : {'(', ')', ',', ';', '[', ']', '{', '}'}) t[static_cast<unsigned char>(c)] = Cut::Punctuation;
-  t[0] = Cut::Nul;
-  return t;
-}
-constexpr std::array<Cut, 256> cuts = make_cuts();
-
-// The separators among bytes [base, min(base + 64, n)) of `line`, one bit
-// per byte (bit k for byte base + k), byte by byte.
-std::uint64_t separators_portable(std::string_view line, std::size_t base) {
-  std::uint64_t bits = 0;
-  const std::size_t count = std::min(kBlock, line.size() - base);
-  for (std::size_t k = 0; k < count; ++k) {
-    bits |= std::uint64_t{cuts[static_cast<unsigned char>(line[base + k])] != Cut::None} << k;
-  }
-  return bits;
-}
-
-#if defined(__SSE2__)
-// The same 16 bytes at a time.
-inline std::uint64_t separators_sse2(std::string_view line, std::size_t base) {
-  const char* const p = line.data();
-  const std::size_t n = line.size();
-  const auto of = [](__m128i v) -> std::uint64_t {
-    const auto eq = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
-    // ( ) differ in the low bit, [ { and ] } in bit 5.
-    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-    const __m128i sep = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(eq(v, ' '), eq(v, '\t')), _mm_or_si128(eq(v, '\0'), eq(v, ','))),
-        _mm_or_si128(_mm_or_si128(eq(v, ';'), eq(_mm_or_si128(v, _mm_set1_epi8(1)), ')')),
-                     _mm_or_si128(eq(lower, '{'), eq(lower, '}'))));
-    return static_cast<unsigned>(_mm_movemask_epi8(sep));
-  };
-  const auto load = [p](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
-  if (base + kBlock <= n) {
-    return of(load(base)) | (of(load(base + 16)) << 16) | (of(load(base + 32)) << 32) | (of(load(base + 48)) << 48);
-  }
-  std::uint64_t bits = 0;
-  std::size_t k = 0;
-  for (; base + k + 16 <= n; k += 16) bits |= of(load(base + k)) << k;
-  if (base + k < n) {
-    // The rest is read as the line's last 16 bytes, shifted down; a line
-    // shorter than 16 bytes through a copy (whose zeros count for nothing).
-    if (n >= 16) {
-      bits |= (of(load(n - 16)) >> (base + k + 16 - n)) << k;
-    } else {
-      alignas(16) char copy[16] = {};
-      std::memcpy(copy, p, n);
-      bits = of(_mm_load_si128(reinterpret_cast<const __m128i*>(copy))) & bits_below(n);
-    }
-  }
-  return bits;
-}
-#endif
-
-template <bool kVector>
-std::uint64_t separators(std::string_view line, std::size_t base) {
-#if defined(__SSE2__)
-  if constexpr (kVector) return separators_sse2(line, base);
-#endif
-  return separators_portable(line, base);
-}
-
-// Appends the word [begin, end) of `line`, if not empty.
-inline void add_word(std::string_view line, std::size_t begin, std::size_t end, std::vector<Token>& out) {
-  if (end > begin) {
-    const std::string_view word = line.substr(begin, end - begin);
-    out.push_back({kind_of(patterns::classify_within(line, word)), word});
-  }
-}
-
-// The separators are ASCII, and no byte of a multi-byte UTF-8 sequence (nor
-// a malformed byte, which counts as one character) is ASCII, so walking the
-// bytes cuts exactly where walking the characters would. The timestamp marks
-// are not inserted: a match's start and end simply end the current word.
-// The separators are found 64 bytes at a time, as bits.
 template <bool kVector>
 void tokenize_line(std::string_view line, std::vector<Token>& out) {
   out.clear();
-  const std::size_t n = line.size();
-  const char* const s = line.data();
-  Span mark = next_timestamp<kVector>(line, 0);
-  bool in_mark = false;
-  // The next mark: the match's start, or its end once inside it.
-  std::size_t cut = mark.begin;
-  std::size_t word_start = 0;
-  for (std::size_t base = 0; base < n; base += kBlock) {
-    const std::size_t block_end = std::min(n, base + kBlock);
-    std::uint64_t seps = separators<kVector>(line, base);
-    for (;;) {
-      const std::size_t at = seps != 0 ? base + static_cast<std::size_t>(std::countr_zero(seps)) : block_end;
-      if (cut <= at && cut < block_end) {
-        // A mark first (where one falls on a separator, it ends the word there
-        // and the separator then ends an empty one).
-        if (in_mark && word_start == mark.begin) {
-          // The whole match as one word: a date with time or a time of day.
-          out.push_back({TokenKind::Timestamp, line.substr(mark.begin, cut - mark.begin)});
-        } else {
-          add_word(line, word_start, cut, out);
-        }
-        word_start = cut;
-        if (in_mark) {
-          mark = next_timestamp<kVector>(line, cut);
-          cut = mark.begin;
-        } else {
-          cut = mark.end;
-        }
-        in_mark = !in_mark;
-        continue;
-      }
-      if (seps == 0) break;
-      seps &= seps - 1;
-      add_word(line, word_start, at, out);
-      word_start = at + 1;
-      const Cut c = cuts[static_cast<unsigned char>(s[at])];
-      if (c != Cut::Nul) {
-        const bool punctuation = c == Cut::Punctuation;
-        out.push_back({punctuation ? TokenKind::Punctuation : TokenKind::Whitespace,
-                       std::string_view(punctuation ? s + at : nullptr, punctuation ? 1 : 0)});
-      }
-    }
-  }
-  add_word(line, word_start, n, out);
+  TokenList sink{out};
+  token_scan::scan<kVector>(line, sink);
 }
 
 }  // namespace
@@ -305,7 +179,7 @@ void Tokenizer::tokenize_into(std::string_view line, std::vector<Token>& out) { 
 void detail::tokenize_into_portable(std::string_view line, std::vector<Token>& out) { tokenize_line<false>(line, out); }
 
 Token Tokenizer::classify_word(std::string_view word) {
-  return {kind_of(PatternMatcher::classify(word)), word};
+  return {token_scan::kind_of(PatternMatcher::classify(word)), word};
 }
 
 std::vector<Token> Tokenizer::tokenize(std::string_view line) {
