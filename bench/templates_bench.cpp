@@ -109,7 +109,9 @@ void BM_TemplateExtraction(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-// The machine is shared: the ratios use the median of five runs each.
+// The machine is shared: the ratios use the median of five runs each, and
+// the runs of the three benchmarks are taken in random turns (see main), so
+// that a slow spell of the machine falls on all of them alike.
 BENCHMARK(BM_WordSplitBaseline)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TokenizeClassify)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TemplateExtraction)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -155,7 +157,13 @@ void report_memory() {
 
 int main(int argc, char** argv) {
   using namespace morvane::bench;
-  benchmark::Initialize(&argc, argv);
+  // Random turns by default; a flag given on the command line comes later
+  // and wins.
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args(argv, argv + argc);
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   report_memory();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -304,6 +304,11 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(std::vector<std
   if (numbers.empty()) return ranges;
   // Members usually arrive in line order already.
   if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
+  // Members of a group are often far apart, giving nearly a range each, so
+  // the ranges are counted first rather than grown.
+  std::size_t runs = 1;
+  for (std::size_t i = 1; i < numbers.size(); ++i) runs += numbers[i] != numbers[i - 1] + 1;
+  ranges.reserve(runs);
   std::uint64_t start = numbers[0];
   std::uint64_t last = numbers[0];
   for (std::size_t i = 1; i < numbers.size(); ++i) {

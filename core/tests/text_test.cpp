@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
+
 namespace morvane::text {
 namespace {
 
@@ -42,8 +45,16 @@ TEST(Text, PropertiesAndCaseMapping) {
 }
 
 TEST(Text, TrimAndPrefixes) {
-  EXPECT_EQ(trim("\xE3\x80\x80 a b\t\n"), "a b");
-  EXPECT_EQ(trim(" \t "), "");
+  const std::pair<std::string_view, std::string_view> trims[] = {
+      {"\xE3\x80\x80 a b\t\n", "a b"},
+      {" \t ", ""},
+      {"", ""},
+      {" a", "a"},
+      {"a\xE3\x80\x80", "a"},              // ends in ideographic space
+      {"\xE3\x80" "a", "\xE3\x80" "a"},    // a cut-off sequence, then ASCII
+      {"\xC2\xA0", ""},                    // no-break space alone
+  };
+  for (const auto& [text, trimmed] : trims) EXPECT_EQ(trim(text), trimmed) << text;
   EXPECT_EQ(char_count("h\xC3\xA9llo"), 5u);
   EXPECT_EQ(prefix_bytes("h\xC3\xA9llo", 2), "h");
   EXPECT_EQ(prefix_bytes("h\xC3\xA9llo", 3), "h\xC3\xA9");
