@@ -10,20 +10,23 @@ std::vector<std::uint64_t> Entry::line_numbers() const {
 
 std::size_t Entry::content_size() const {
   std::size_t n = first_.size();
-  for (std::string_view l : rest_) n += 1 + l.size();
+  if (rest_) {
+    for (std::string_view l : *rest_) n += 1 + l.size();
+  }
   return n;
 }
 
 void Entry::append_content(std::string& out) const {
   out.append(first_);
-  for (std::string_view l : rest_) {
+  if (!rest_) return;
+  for (std::string_view l : *rest_) {
     out.push_back('\n');
     out.append(l);
   }
 }
 
 std::string Entry::content() const {
-  if (rest_.empty()) return std::string(first_);
+  if (!rest_) return std::string(first_);
   std::string out;
   out.reserve(content_size());
   append_content(out);
