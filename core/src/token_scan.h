@@ -41,6 +41,7 @@ Span next_timestamp(std::string_view line, std::size_t from);
 extern template Span next_timestamp<true>(std::string_view, std::size_t);
 extern template Span next_timestamp<false>(std::string_view, std::size_t);
 
+// The token kind of a classified word.
 inline constexpr TokenKind kind_of(PatternKind k) {
   switch (k) {
     case PatternKind::Timestamp: return TokenKind::Timestamp;
@@ -54,6 +55,7 @@ inline constexpr TokenKind kind_of(PatternKind k) {
   return TokenKind::Word;
 }
 
+// The scan takes the separators of this many bytes at a time, as bits.
 inline constexpr std::size_t kBlock = 64;
 
 // Bits 0 to k-1, for k up to 64.
