@@ -211,6 +211,11 @@ struct JsonFieldTable::Node {
   std::uint64_t* total = nullptr;  // element total, for an elements node
 };
 
+JsonFieldTable::JsonFieldTable() = default;
+JsonFieldTable::~JsonFieldTable() = default;
+JsonFieldTable::JsonFieldTable(JsonFieldTable&&) noexcept = default;
+JsonFieldTable& JsonFieldTable::operator=(JsonFieldTable&&) noexcept = default;
+
 struct JsonFieldTable::Walk {
   JsonFieldTable& table;
   std::string scratch;

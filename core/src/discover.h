@@ -138,6 +138,12 @@ using ElementTotals = std::map<std::string, std::uint64_t, std::less<>>;
 // than building and hashing whole paths.
 class JsonFieldTable {
  public:
+  // Made and freed where its nodes are known, so that any code can hold one.
+  JsonFieldTable();
+  ~JsonFieldTable();
+  JsonFieldTable(JsonFieldTable&&) noexcept;
+  JsonFieldTable& operator=(JsonFieldTable&&) noexcept;
+
   // The fields in ascending byte order of their paths.
   std::vector<std::pair<std::string, const FieldData*>> fields() const;
   const ElementTotals& element_totals() const { return totals_; }

@@ -486,6 +486,15 @@ TEST(DiscoverWalk, MatchesPlainWalkOnGeneratedDocuments) {
     std::vector<FieldSummary> expected;
     for (const auto& [path, data] : plain.fields) expected.push_back(json_field_summary(path, data, plain.totals));
 
+    JsonFieldTable table;
+    collect_leaf_fields(root, "$", table);
+    EXPECT_EQ(table.element_totals(), plain.totals) << text;
+    std::vector<std::string> paths;
+    for (const auto& [path, data] : table.fields()) paths.push_back(path);
+    std::vector<std::string> plain_paths;
+    for (const auto& [path, data] : plain.fields) plain_paths.push_back(path);
+    EXPECT_EQ(paths, plain_paths) << text;
+
     const DiscoverOutput report = discovered(text);
     ASSERT_EQ(report.fields.size(), expected.size()) << text;
     for (std::size_t i = 0; i < expected.size(); ++i) {
