@@ -4,12 +4,12 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
 #include <variant>
 
+#include "bytes.h"
 #include "columns.h"
 #include "morvane.h"
 #include "parser.h"
@@ -37,25 +37,10 @@ std::string_view type_name(ValueType type) {
 
 namespace {
 
-std::uint64_t load8(const char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
+using bytes::load4;
+using bytes::load8;
+using bytes::mix;
 
-std::uint64_t load4(const char* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-// The high and low halves of the 128-bit product, combined.
-std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
-  const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
-  return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
-}
-
-constexpr std::uint64_t K0 = 0xa0761d6478bd642full;
 constexpr std::uint64_t K1 = 0xe7037ed1a0b428dbull;
 
 // A multiply-mix hash that reads a short text in two loads.
@@ -93,18 +78,9 @@ bool same_short(const char* a, const char* b, std::size_t n) {
   return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
 }
 
-// One seed per process: the slots a text lands in cannot be foreseen.
-std::uint64_t process_seed() {
-  static const std::uint64_t seed = [] {
-    std::random_device device;
-    return (std::uint64_t{device()} << 32 | device()) ^ K0;
-  }();
-  return seed;
-}
-
 }  // namespace
 
-DistinctTexts::DistinctTexts() : seed_(process_seed()) {}
+DistinctTexts::DistinctTexts() : seed_(bytes::process_seed()) {}
 
 std::uint64_t DistinctTexts::hash(std::string_view text) const { return hash_text(text, seed_); }
 

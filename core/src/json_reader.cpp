@@ -20,6 +20,7 @@
 #include <iterator>
 #include <limits>
 
+#include "bytes.h"
 #include "json.h"
 #include "text.h"
 
@@ -55,15 +56,8 @@ const std::array<double, 309>& powers_of_ten() {
   return table;
 }
 
-constexpr std::uint64_t kOnes = 0x0101010101010101;
-
-// Eight bytes as one word, the first byte lowest.
-std::uint64_t load8(const char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-  return w;
-}
+using bytes::kOnes;
+using bytes::load8;
 
 // The position of the first non-zero byte of a non-zero word from load8.
 int first_flagged_byte(std::uint64_t w) { return std::countr_zero(w) / 8; }

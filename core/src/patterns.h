@@ -26,6 +26,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "bytes.h"
+
 namespace morvane {
 
 enum class PatternKind { Timestamp, Date, Number, Identifier, Duration, IpAddress, Unclassified };
@@ -81,14 +83,9 @@ inline bool may_start_pattern(unsigned char first) {
 // Word-at-a-time tests over a word of a line.
 namespace detail {
 
-inline std::uint64_t load8(const char* p) {
-  std::uint64_t x;
-  std::memcpy(&x, p, 8);
-  return x;
-}
-
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+using bytes::kHighBits;
+using bytes::kOnes;
+using bytes::load8;
 
 // The top bit of each byte of `x` that is ASCII and within [lo, hi] (the
 // bytes are added to apart from their top bits, so no carry crosses).

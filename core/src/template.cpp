@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <random>
 
+#include "bytes.h"
 #include "text.h"
 #include "token_scan.h"
 
@@ -97,32 +97,14 @@ struct ShapeKeyWriter {
 // one masked by the secret and one by the state, multiplied to 128 bits
 // and folded. The secret comes from the process seed, so no input can aim
 // for a zero factor.
-__extension__ using Wide = unsigned __int128;
-
-inline std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
-  const Wide m = static_cast<Wide>(a) * b;
-  return static_cast<std::uint64_t>(m) ^ static_cast<std::uint64_t>(m >> 64);
-}
-
-std::uint64_t process_seed() {
-  static const std::uint64_t seed = [] {
-    std::random_device device;
-    return static_cast<std::uint64_t>(device()) << 32 | device();
-  }();
-  return seed;
-}
-
 std::uint64_t key_hash(std::string_view key, std::uint64_t seed) {
+  using bytes::mix;
   const std::uint64_t secret = seed | 1;
   const char* p = key.data();
   std::size_t n = key.size();
   std::uint64_t h = mix(seed ^ 0x9E3779B97F4A7C15u, n ^ secret);
   for (; n >= 16; n -= 16, p += 16) {
-    std::uint64_t lo;
-    std::uint64_t hi;
-    std::memcpy(&lo, p, 8);
-    std::memcpy(&hi, p + 8, 8);
-    h = mix(lo ^ secret, hi ^ h);
+    h = mix(bytes::load8(p) ^ secret, bytes::load8(p + 8) ^ h);
   }
   std::uint64_t tail[2] = {0, 0};
   if (n != 0) std::memcpy(tail, p, n);
@@ -212,7 +194,7 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
   std::vector<Token> tokens;
   std::vector<char> buffer;
   slots_.assign(1024, Slot{});
-  const std::uint64_t seed = process_seed();
+  const std::uint64_t seed = bytes::process_seed();
   for (const Entry& entry : entries) {
     // Only the first line takes part; every entry has one.
     const std::string_view line = entry.line(0);

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "bytes.h"
 #include "text.h"
 #include "token_scan.h"
 
@@ -75,13 +76,7 @@ std::size_t find_colon(std::string_view s, std::size_t i) {
 
 // True when no byte of [lo, end) is above 0x7F; end - lo is at most 16.
 inline bool ascii_bytes(const char* p, std::size_t lo, std::size_t end) {
-  if (end - lo >= 8) {
-    std::uint64_t a;
-    std::uint64_t b;
-    std::memcpy(&a, p + lo, 8);
-    std::memcpy(&b, p + end - 8, 8);
-    return ((a | b) & 0x8080808080808080u) == 0;
-  }
+  if (end - lo >= 8) return ((bytes::load8(p + lo) | bytes::load8(p + end - 8)) & bytes::kHighBits) == 0;
   unsigned char acc = 0;
   for (std::size_t k = lo; k < end; ++k) acc |= static_cast<unsigned char>(p[k]);
   return acc < 0x80;
