@@ -147,6 +147,14 @@ void FieldData::record(ValueType type, std::string_view sample) {
     samples.emplace_back(sample);
 }
 
+void FieldData::record_text(ValueType type, std::string_view text, std::string& scratch) {
+  if (takes_samples()) {
+    record(type, sample_text(text, scratch));
+  } else {
+    record_type(type);
+  }
+}
+
 std::string_view sample_text(std::string_view text, std::string& scratch) {
   if (text.size() <= MAX_SAMPLE_CHARS) return text;  // bytes bound characters
   const std::string_view head = text::prefix_chars(text, MAX_SAMPLE_CHARS);
@@ -261,14 +269,9 @@ struct JsonFieldTable::Walk {
       case json::Value::Kind::Bool:
         data(node).record(ValueType::Boolean, std::get<bool>(value.data) ? "true" : "false");
         return;
-      case json::Value::Kind::String: {
-        FieldData& d = data(node);
-        if (d.takes_samples())
-          d.record(ValueType::String, sample_text(*value.as_string(), scratch));
-        else
-          d.record_type(ValueType::String);
+      case json::Value::Kind::String:
+        data(node).record_text(ValueType::String, *value.as_string(), scratch);
         return;
-      }
       case json::Value::Kind::U64:
       case json::Value::Kind::I64:
       case json::Value::Kind::F64: {
@@ -438,11 +441,7 @@ DiscoverOutput discover_entries(std::vector<Entry> entries, std::string_view for
     for (const Token& token : tokens) {
       if (!token.carries_text()) continue;
       if (position == slots.size()) slots.emplace_back();
-      FieldData& field = slots[position++];
-      if (field.takes_samples())
-        field.record(slot_type(token.kind), sample_text(token.text, scratch));
-      else
-        field.record_type(slot_type(token.kind));
+      slots[position++].record_text(slot_type(token.kind), token.text, scratch);
     }
   }
   for (std::size_t i = 0; i < slots.size(); ++i)

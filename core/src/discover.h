@@ -119,6 +119,9 @@ struct FieldData {
   std::uint64_t count = 0;
 
   void record(ValueType type, std::string_view sample);
+  // Records a string or word; its sample (sample_text of `text`, made in
+  // `scratch`) is made only while samples are taken.
+  void record_text(ValueType type, std::string_view text, std::string& scratch);
 
   // False once the distinct values are full: a sample then changes nothing,
   // so callers may skip making one and call record_type.
