@@ -132,6 +132,29 @@ constexpr std::uint32_t key3(const char (&s)[4]) {
   return key3(static_cast<unsigned char>(s[0]), static_cast<unsigned char>(s[1]), static_cast<unsigned char>(s[2]));
 }
 
+// Whether three ASCII bytes are a weekday or month name in any case.
+bool is_ascii_day_or_month_name(std::string_view w) {
+  // Setting bit 5 lowercases the ASCII letters and turns no other ASCII
+  // byte into a letter.
+  const auto lower = [&w](std::size_t i) { return static_cast<unsigned char>(w[i] | 0x20); };
+  switch (key3(lower(0), lower(1), lower(2))) {
+    case key3("mon"): case key3("tue"): case key3("wed"): case key3("thu"): case key3("fri"):
+    case key3("sat"): case key3("sun"):
+    case key3("jan"): case key3("feb"): case key3("mar"): case key3("apr"): case key3("may"):
+    case key3("jun"): case key3("jul"): case key3("aug"): case key3("sep"): case key3("oct"):
+    case key3("nov"): case key3("dec"):
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_ascii(std::string_view w) {
+  unsigned char acc = 0;
+  for (char c : w) acc |= static_cast<unsigned char>(c);
+  return acc < 0x80;
+}
+
 }  // namespace
 
 namespace patterns {
@@ -178,39 +201,16 @@ std::size_t time_of_day_length(std::string_view s, std::size_t start) {
 }
 
 bool is_day_or_month_name(std::string_view w) {
-  const auto b0 = static_cast<unsigned char>(w[0]);
-  const auto b1 = static_cast<unsigned char>(w[1]);
-  const auto b2 = static_cast<unsigned char>(w[2]);
-  if ((b0 | b1 | b2) < 0x80) {
-    // Setting bit 5 lowercases the ASCII letters and turns no other ASCII
-    // byte into a letter.
-    switch (key3(b0 | 0x20, b1 | 0x20, b2 | 0x20)) {
-      case key3("mon"): case key3("tue"): case key3("wed"): case key3("thu"): case key3("fri"):
-      case key3("sat"): case key3("sun"):
-      case key3("jan"): case key3("feb"): case key3("mar"): case key3("apr"): case key3("may"):
-      case key3("jun"): case key3("jul"): case key3("aug"): case key3("sep"): case key3("oct"):
-      case key3("nov"): case key3("dec"):
-        return true;
-      default:
-        return false;
-    }
-  }
+  if (is_ascii(w)) return is_ascii_day_or_month_name(w);
   // Non-ASCII text takes the full Unicode lowercase mapping (which can
-  // change its length).
-  static constexpr std::array<std::string_view, 19> names = {"mon", "tue", "wed", "thu", "fri", "sat", "sun",
-                                                             "jan", "feb", "mar", "apr", "may", "jun", "jul",
-                                                             "aug", "sep", "oct", "nov", "dec"};
+  // change its length); a name is ASCII once lowercased.
   const std::string lower = text::to_lower(w);
-  for (std::string_view name : names) {
-    if (lower == name) return true;
-  }
-  return false;
+  return lower.size() == 3 && is_ascii(lower) && is_ascii_day_or_month_name(lower);
 }
 
 // Only the tests that can hold for the word's first byte are made (see
 // may_start_pattern), in their order.
 PatternKind classify_by_patterns(std::string_view w) {
-  if (w.empty()) return PatternKind::Unclassified;
   const auto first = static_cast<unsigned char>(w[0]);
   const bool ascii_digit = first >= '0' && first <= '9';
   if (first < 0x80 && !ascii_digit) {

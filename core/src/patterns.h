@@ -66,7 +66,8 @@ constexpr std::array<std::uint8_t, 256> make_byte_classes() {
 }
 inline constexpr std::array<std::uint8_t, 256> byte_classes = make_byte_classes();
 
-// Tests 1 to 11 alone: the kind of the first that holds, or Unclassified.
+// Tests 1 to 11 alone over a non-empty word: the kind of the first that
+// holds, or Unclassified.
 PatternKind classify_by_patterns(std::string_view word);
 
 // Test 13's lookup for a 3-byte word: a weekday or month name, any case.
@@ -132,7 +133,7 @@ bool all_bytes(std::string_view line, std::string_view word) {
 // (its neighbours there may be read with it, 8 bytes at a time): the tests
 // that cannot hold for the word's first byte are left out. Patterns start
 // with a digit, a lowercase hex digit, ":", "-" or a non-ASCII character
-// (see may_start_pattern); a run of hex digits with a hex digit.
+// (see may_start_pattern); a run of hex digits (test 12) with a hex digit.
 inline PatternKind classify_within(std::string_view line, std::string_view word) {
   using namespace detail;
   const std::size_t n = word.size();
@@ -156,7 +157,6 @@ inline PatternKind classify_within(std::string_view line, std::string_view word)
   }
   return n == 3 && is_day_or_month_name(word) ? PatternKind::Timestamp : PatternKind::Unclassified;
 }
-
 
 }  // namespace patterns
 

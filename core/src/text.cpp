@@ -130,8 +130,10 @@ std::string_view trim(std::string_view s) {
   }
   // An ASCII byte is a character of its own wherever it stands, so text that
   // ends in one other than White_Space ends there.
-  const auto last = static_cast<unsigned char>(s.empty() ? ' ' : s.back());
-  if (begin < s.size() && last < 0x80 && !is_white_space(last)) return s.substr(begin);
+  if (begin < s.size()) {
+    const auto last = static_cast<unsigned char>(s.back());
+    if (last < 0x80 && !is_white_space(last)) return s.substr(begin);
+  }
   std::size_t end = begin;
   for (std::size_t i = begin; i < s.size();) {
     const Decoded d = decode(s, i);
