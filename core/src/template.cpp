@@ -70,14 +70,8 @@ struct ShapeKeyWriter {
       texts.push_back(text);
     }
   }
-  void blank() {
-    *out++ = 2;
-    *out++ = ' ';
-  }
-  void punctuation(std::string_view character) {
-    *out++ = 2;
-    *out++ = character[0];
-  }
+  void blank() { literal(" "); }
+  void punctuation(std::string_view character) { literal(character); }
   void literal(std::string_view text) {
     const std::size_t n = text.size();
     if (n < 254) {
