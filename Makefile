@@ -6,9 +6,13 @@ JOBS ?= $(shell nproc)
 PYTHON ?= python3.14
 CMAKE_FLAGS ?=
 
-.PHONY: test test-cpp test-asan test-python python-module demo
+.PHONY: test lint test-cpp test-asan test-python python-module demo
 
-test: test-cpp test-asan test-python fuzz-ci
+test: lint test-cpp test-asan test-python fuzz-ci
+
+# The layering of core/src, as scripts/check_layout.py states it.
+lint:
+	$(PYTHON) scripts/check_layout.py
 
 $(BUILD)/%/build.ninja:
 	cmake -S . -B $(BUILD)/$* -G Ninja $(CMAKE_FLAGS) -DMORVANE_WERROR=ON $(if $(filter asan,$*),-DMORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug,-DCMAKE_BUILD_TYPE=RelWithDebInfo)

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "data_util.h"
-#include "discover.h"
-#include "json.h"
-#include "morvane.h"
-#include "parser.h"
+#include "discover/discover.h"
+#include "json/value.h"
+#include "morvane/morvane.h"
+#include "input/entry_parser.h"
 #include "tokenize_util.h"
-#include "tokenizer.h"
+#include "words/tokenizer.h"
 
 namespace morvane::bench {
 namespace {

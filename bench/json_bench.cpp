@@ -9,7 +9,7 @@
 #include <string>
 
 #include "data_util.h"
-#include "json.h"
+#include "json/value.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "data_util.h"
-#include "driver.h"
-#include "formatter.h"
-#include "output.h"
+#include "api/driver.h"
+#include "report/markdown.h"
+#include "report/document.h"
 
 namespace morvane::bench {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "data_util.h"
-#include "parser.h"
+#include "input/entry_parser.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "data_util.h"
-#include "json.h"
-#include "pipeline.h"
+#include "json/value.h"
+#include "pipeline/pipeline.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "data_util.h"
-#include "driver.h"
-#include "morvane.h"
+#include "api/driver.h"
+#include "morvane/morvane.h"
 
 namespace {
 

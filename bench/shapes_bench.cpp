@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "../core/tests/shapes_oracle.h"
+#include "testing/shapes_oracle.h"
 #include "data_util.h"
-#include "json.h"
-#include "schema_clustering.h"
-#include "subtree.h"
+#include "json/value.h"
+#include "analyses/schema_clustering.h"
+#include "analyses/subtrees.h"
 
 namespace morvane::bench {
 namespace {

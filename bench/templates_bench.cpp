@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "data_util.h"
-#include "output.h"
-#include "parser.h"
-#include "template.h"
+#include "report/document.h"
+#include "input/entry_parser.h"
+#include "analyses/templates.h"
 #include "tokenize_util.h"
-#include "tokenizer.h"
+#include "words/tokenizer.h"
 
 // Heap accounting for the memory figure: live and peak bytes, counted only
 // while the figure is taken, so the timed runs pay one branch per

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "clustering.h"
+#include "analyses/clustering.h"
 #include "data_util.h"
-#include "full_table_distance_util.h"
-#include "ngram.h"
-#include "text.h"
+#include "testing/full_table_distance.h"
+#include "analyses/ngram_outliers.h"
+#include "base/text.h"
 
 namespace morvane {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "entry.h"
-#include "tokenizer.h"
+#include "input/entry.h"
+#include "words/tokenizer.h"
 
 namespace morvane::bench {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "json.h"
+#include "json/value.h"
 #include "messages.h"
-#include "morvane.h"
-#include "text.h"
+#include "morvane/morvane.h"
+#include "base/text.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "parser.h"
+#include "input/entry_parser.h"
 
 namespace {
 

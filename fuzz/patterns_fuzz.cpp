@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "patterns.h"
-#include "patterns_oracle_util.h"
-#include "tokenizer.h"
+#include "words/classify.h"
+#include "testing/classify_oracle.h"
+#include "words/tokenizer.h"
 
 using namespace morvane;
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "morvane.h"
+#include "morvane/morvane.h"
 
 namespace {
 

@@ -1,0 +1,263 @@
+#include "analyses/templates.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "base/bytes.h"
+#include "base/text.h"
+#include "words/token_scan.h"
+
+namespace morvane {
+namespace {
+
+constexpr std::string_view kSpace = " ";
+
+bool is_variable_token(TokenKind kind) { return kind != TokenKind::Word && kind < TokenKind::Whitespace; }
+
+VariableKind variable_kind(TokenKind kind) {
+  switch (kind) {
+    case TokenKind::Number: return VariableKind::Number;
+    case TokenKind::Timestamp: return VariableKind::Timestamp;
+    case TokenKind::Date: return VariableKind::Date;
+    case TokenKind::Identifier: return VariableKind::Identifier;
+    case TokenKind::Duration: return VariableKind::Duration;
+    default: return VariableKind::IpAddress;
+  }
+}
+
+// The literal text a non-variable token stands for.
+std::string_view literal_text(const Token& t) { return t.kind == TokenKind::Whitespace ? kSpace : t.text; }
+
+// Copies n bytes, with fixed-size moves for the short texts that most
+// tokens are.
+inline void copy_bytes(char* out, const char* in, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else if (n < 4) {
+    if (n != 0) out[0] = in[0];
+    if (n > 1) {
+      out[1] = in[1];
+      out[n - 1] = in[n - 1];
+    }
+  } else {
+    std::memcpy(out, in, n);
+  }
+}
+
+// Writes the shape key of a line as the tokenizer cuts it: per token, a
+// variable as a zero byte and its kind, a literal as its byte length plus
+// one (one byte for lengths below 254, else 255 and eight bytes) and its
+// text. The tags and length prefixes make the encoding one-to-one, so equal
+// keys mean equal templates. The variables' texts go to `texts` on the way.
+//
+// Every token takes at least one byte of the line and at most twice as many
+// bytes of key, so a buffer of twice the line's size holds the key.
+struct ShapeKeyWriter {
+  char* out;
+  VariableTexts& texts;
+
+  void text(TokenKind kind, std::string_view text) {
+    if (kind == TokenKind::Word) {
+      literal(text);
+    } else {
+      *out++ = '\0';
+      *out++ = static_cast<char>(variable_kind(kind));
+      texts.push_back(text);
+    }
+  }
+  void blank() { literal(" "); }
+  void punctuation(std::string_view character) { literal(character); }
+  void literal(std::string_view text) {
+    const std::size_t n = text.size();
+    if (n < 254) {
+      *out++ = static_cast<char>(n + 1);
+    } else {
+      *out++ = static_cast<char>(255);
+      const std::uint64_t n64 = n;
+      std::memcpy(out, &n64, sizeof n64);
+      out += sizeof n64;
+    }
+    copy_bytes(out, text.data(), n);
+    out += n;
+  }
+};
+
+// A seeded hash of a shape key, sixteen bytes at a time: the two halves,
+// one masked by the secret and one by the state, multiplied to 128 bits
+// and folded. The secret comes from the process seed, so no input can aim
+// for a zero factor.
+std::uint64_t key_hash(std::string_view key, std::uint64_t seed) {
+  using bytes::mix;
+  const std::uint64_t secret = seed | 1;
+  const char* p = key.data();
+  std::size_t n = key.size();
+  std::uint64_t h = mix(seed ^ 0x9E3779B97F4A7C15u, n ^ secret);
+  for (; n >= 16; n -= 16, p += 16) {
+    h = mix(bytes::load8(p) ^ secret, bytes::load8(p + 8) ^ h);
+  }
+  std::uint64_t tail[2] = {0, 0};
+  if (n != 0) std::memcpy(tail, p, n);
+  return mix(tail[0] ^ secret, tail[1] ^ h);
+}
+
+}  // namespace
+
+std::string_view placeholder(VariableKind kind) {
+  switch (kind) {
+    case VariableKind::Number: return "<NUM>";
+    case VariableKind::Timestamp: return "<TIME>";
+    case VariableKind::Date: return "<DATE>";
+    case VariableKind::Identifier: return "<ID>";
+    case VariableKind::Duration: return "<DURATION>";
+    case VariableKind::IpAddress: return "<IP>";
+  }
+  return "";
+}
+
+Template Template::from_tokens(const std::vector<Token>& tokens) {
+  Template t;
+  t.tokens.reserve(tokens.size());
+  for (const Token& token : tokens) {
+    if (is_variable_token(token.kind)) {
+      const VariableKind kind = variable_kind(token.kind);
+      t.variable_positions.push_back(static_cast<std::uint32_t>(t.tokens.size()));
+      t.tokens.emplace_back(Variable{kind});
+      t.pattern.append(placeholder(kind));
+    } else {
+      const std::string_view text = literal_text(token);
+      t.tokens.emplace_back(Literal{std::string(text)});
+      t.pattern.append(text);
+    }
+  }
+  return t;
+}
+
+bool Template::matches(const std::vector<Token>& line) const {
+  if (line.size() != tokens.size()) return false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const Token& token = line[i];
+    if (const auto* v = std::get_if<Variable>(&tokens[i])) {
+      if (!is_variable_token(token.kind) || variable_kind(token.kind) != v->kind) return false;
+    } else {
+      if (is_variable_token(token.kind) || std::get<Literal>(tokens[i]).text != literal_text(token)) return false;
+    }
+  }
+  return true;
+}
+
+void TemplateGroup::add_entry(std::size_t position, const std::vector<Token>& tokens) {
+  if (texts == nullptr) texts = std::make_shared<VariableTexts>();
+  entry_indices.push_back(position);
+  value_starts.push_back(texts->size());
+  // The tokens match the template, so their typed ones stand exactly at its
+  // variables.
+  for (const Token& t : tokens) {
+    if (is_variable_token(t.kind)) texts->push_back(t.text);
+  }
+}
+
+std::string TemplateGroup::derive_name() const {
+  static constexpr std::string_view structural = "(),:;[]{}";
+  std::string name;
+  int taken = 0;
+  for (const TemplateToken& t : template_.tokens) {
+    const auto* lit = std::get_if<Literal>(&t);
+    if (lit == nullptr || text::trim(lit->text).empty()) continue;
+    if (lit->text.size() == 1 && structural.find(lit->text[0]) != std::string_view::npos) continue;
+    if (taken > 0) name.push_back(' ');
+    name.append(lit->text);
+    if (++taken == 5) break;
+  }
+  return taken == 0 ? std::string("Pattern") : name;
+}
+
+void TemplateExtractor::process(const std::vector<Entry>& entries) {
+  // Entries are first only sorted to their groups, their texts kept in
+  // arrival order; the groups then take their members at their exact sizes.
+  // (Appending to lists per group as the entries come would touch a
+  // scattered group, and regrow its lists, for every entry.)
+  std::vector<std::uint32_t> arrival_groups;
+  arrival_groups.reserve(entries.size());
+  const auto texts = std::make_shared<VariableTexts>();
+  std::vector<std::size_t> member_counts;
+  std::vector<Token> tokens;
+  std::vector<char> buffer;
+  slots_.assign(1024, Slot{});
+  const std::uint64_t seed = bytes::process_seed();
+  for (const Entry& entry : entries) {
+    // Only the first line takes part; every entry has one.
+    const std::string_view line = entry.line(0);
+    if (buffer.size() < 2 * line.size()) buffer.resize(std::max(2 * line.size(), 2 * buffer.size()));
+    ShapeKeyWriter writer{buffer.data(), *texts};
+    token_scan::scan<true>(line, writer);
+    const std::string_view key(buffer.data(), static_cast<std::size_t>(writer.out - buffer.data()));
+    const std::uint64_t hash = key_hash(key, seed) & shape_hash_mask;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = hash & mask;
+    for (; slots_[slot].group != 0; slot = (slot + 1) & mask) {
+      if (slots_[slot].tag == tag && shape_key_of(slots_[slot].group - 1) == key) break;
+    }
+    std::uint32_t g = slots_[slot].group - 1;
+    if (slots_[slot].group == 0) {
+      g = static_cast<std::uint32_t>(groups_.size());
+      TemplateGroup& group = groups_.emplace_back();
+      Tokenizer::tokenize_into(line, tokens);
+      group.template_ = Template::from_tokens(tokens);
+      group.texts = texts;
+      member_counts.push_back(0);
+      key_starts_.push_back(key_bytes_.size());
+      key_bytes_.append(key);
+      key_hashes_.push_back(hash);
+      slots_[slot] = {tag, g + 1};
+      if (2 * groups_.size() > slots_.size()) grow_slots();
+    }
+    arrival_groups.push_back(g);
+    ++member_counts[g];
+  }
+
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    groups_[g].entry_indices.reserve(member_counts[g]);
+    groups_[g].value_starts.reserve(member_counts[g]);
+  }
+  std::size_t start = 0;
+  for (std::size_t position = 0; position < entries.size(); ++position) {
+    TemplateGroup& group = groups_[arrival_groups[position]];
+    group.entry_indices.push_back(position);
+    group.value_starts.push_back(start);
+    start += group.variable_count();
+  }
+}
+
+std::string_view TemplateExtractor::shape_key_of(std::size_t group) const {
+  const std::size_t begin = key_starts_[group];
+  const std::size_t end = group + 1 < key_starts_.size() ? key_starts_[group + 1] : key_bytes_.size();
+  return std::string_view(key_bytes_).substr(begin, end - begin);
+}
+
+void TemplateExtractor::grow_slots() {
+  slots_.assign(2 * slots_.size(), Slot{});
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    std::size_t slot = key_hashes_[g] & mask;
+    while (slots_[slot].group != 0) slot = (slot + 1) & mask;
+    slots_[slot] = {static_cast<std::uint32_t>(key_hashes_[g] >> 32), static_cast<std::uint32_t>(g + 1)};
+  }
+}
+
+std::vector<const TemplateGroup*> TemplateExtractor::get_groups() const {
+  std::vector<const TemplateGroup*> ranked;
+  ranked.reserve(groups_.size());
+  for (const TemplateGroup& g : groups_) ranked.push_back(&g);
+  std::stable_sort(ranked.begin(), ranked.end(), [](const TemplateGroup* a, const TemplateGroup* b) {
+    return a->entry_indices.size() > b->entry_indices.size();
+  });
+  return ranked;
+}
+
+}  // namespace morvane

@@ -1,0 +1,216 @@
+#include "api/driver.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+#include "analyses/clustering.h"
+#include "analyses/ngram_outliers.h"
+#include "analyses/slot_groups.h"
+#include "input/entry_parser.h"
+#include "pipeline/pipeline.h"
+#include "analyses/schema_clustering.h"
+#include "analyses/subtrees.h"
+#include "analyses/templates.h"
+#include "words/tokenizer.h"
+
+namespace morvane {
+namespace {
+
+using pipeline::Algorithm;
+using pipeline::AppliedPipeline;
+using pipeline::PipelineInput;
+
+std::string parse_error_text(const pipeline::ParseError& error) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, error.position).ptr;
+  std::string text = "parse error at position ";
+  text.append(digits, end);
+  text += ": ";
+  text += error.message;
+  return text;
+}
+
+Result<PipelineInput> parse_json_input(std::string_view input) {
+  std::vector<json::Value> values;
+  if (is_json_map(input)) {
+    auto map = parse_json_map(input);
+    if (!map.ok()) return Error{"Failed to parse JSON map: " + map.error()};
+    values = std::move(map.value().first);
+  } else {
+    auto array = parse_json_array(input);
+    if (!array.ok()) return Error{"Failed to parse JSON array: " + array.error()};
+    values = std::move(array.value());
+  }
+  if (values.empty()) return Error{"No JSON objects found in input"};
+  return PipelineInput{PipelineInput::JsonValues{std::move(values)}};
+}
+
+Result<PipelineInput> parse_text_input(std::string_view input, const EntryParser& parser) {
+  std::vector<Entry> entries = parser.parse(input);
+  if (entries.empty()) return Error{"Input is empty"};
+  return PipelineInput{PipelineInput::Entries{std::move(entries)}};
+}
+
+// The input text as the data of the pipeline, by its kind.
+Result<PipelineInput> parse_input(std::string_view input, const InputFormat& format) {
+  struct Visitor {
+    std::string_view input;
+    Result<PipelineInput> operator()(const InputFormat::Json&) const {
+      return parse_json_input(input);
+    }
+    Result<PipelineInput> operator()(const InputFormat::Line&) const {
+      return parse_text_input(input, EntryParser(ParseMode::Line));
+    }
+    Result<PipelineInput> operator()(const InputFormat::Block& block) const {
+      EntryParser parser(ParseMode::Block);
+      if (!block.entry_pattern) return parse_text_input(input, parser);
+      auto with_pattern = parser.with_entry_pattern(*block.entry_pattern);
+      if (!with_pattern.ok()) return std::move(with_pattern).take_error();
+      return parse_text_input(input, with_pattern.value());
+    }
+  };
+  return std::visit(Visitor{input}, format.kind);
+}
+
+// ---- Line and block input -----------------------------------------------------
+
+Result<AnalysisOutput> analyse_entries(std::vector<Entry> entries, const AppliedPipeline& choice,
+                                       const ProcessOptions& options,
+                                       std::optional<std::string> input_file) {
+  if (choice.group_by) {
+    const auto slot = parse_slot_selector(*choice.group_by);
+    if (!slot) {
+      return Error{"group_by(." + *choice.group_by +
+                   ") requires JSON input; use group_by(slot[N]) for line/block format"};
+    }
+    const SlotGroups groups = partition_by_slot(entries, *slot);
+    const std::vector<Entry> copy = entries;
+    OutputBuilder builder{options.budget, std::move(entries), std::move(input_file)};
+    return std::move(builder).build_from_entry_slot_groups(*slot, groups.groups, groups.ungrouped,
+                                                           copy);
+  }
+  switch (choice.algorithm.kind) {
+    case Algorithm::Kind::Summarize:
+    case Algorithm::Kind::Patterns: {
+      TemplateExtractor extractor;
+      extractor.process(entries);
+      OutputBuilder builder{options.budget, std::move(entries), std::nullopt};
+      return std::move(builder).build_from_templates(extractor);
+    }
+    case Algorithm::Kind::Similar: {
+      EditDistanceClusterer clusterer;
+      clusterer.threshold = choice.algorithm.threshold;
+      clusterer.process(entries);
+      OutputBuilder builder{options.budget, std::move(entries), std::nullopt};
+      return std::move(builder).build_from_clusters(clusterer);
+    }
+    case Algorithm::Kind::Outliers: {
+      // An n-gram of no words matches every entry alike and scores nothing.
+      if (options.ngram_size == 0) return Error{"ngram_size must be at least 1"};
+      NgramOutlierDetector detector(options.ngram_size, options.outlier_threshold);
+      detector.process(entries);
+      OutputBuilder builder{options.budget, std::move(entries), std::nullopt};
+      return std::move(builder).build_from_ngrams(detector);
+    }
+    case Algorithm::Kind::Schemas:
+    case Algorithm::Kind::Subtree:
+      break;
+  }
+  return Error{"the 'schemas' and 'subtree' algorithms require JSON input; use --format json"};
+}
+
+// ---- JSON input -----------------------------------------------------------------
+
+AnalysisOutput cluster_schemas(std::vector<json::Value> values, double threshold,
+                               const ProcessOptions& options,
+                               std::optional<std::string> input_file) {
+  SchemaClusterer clusterer;
+  clusterer.threshold = threshold;
+  clusterer.depth = options.depth;
+  clusterer.process(values);
+  OutputBuilder builder{options.budget, {}, std::move(input_file)};
+  return std::move(builder).build_from_schemas(clusterer.clusters, values);
+}
+
+Result<AnalysisOutput> analyse_values(std::vector<json::Value> values,
+                                      const AppliedPipeline& choice,
+                                      const ProcessOptions& options,
+                                      std::optional<std::string> input_file) {
+  if (choice.group_by) {
+    const pipeline::FieldPartition partition = pipeline::partition_by_field(values, *choice.group_by);
+    OutputBuilder builder{options.budget, {}, std::move(input_file)};
+    return std::move(builder).build_from_value_groups(*choice.group_by, partition.groups,
+                                                      partition.unmatched, values);
+  }
+  switch (choice.algorithm.kind) {
+    case Algorithm::Kind::Similar:
+      return cluster_schemas(std::move(values), choice.algorithm.threshold, options,
+                             std::move(input_file));
+    case Algorithm::Kind::Schemas:
+      return cluster_schemas(std::move(values), 0.8, options, std::move(input_file));
+    case Algorithm::Kind::Summarize:
+    case Algorithm::Kind::Subtree: {
+      // The values are not needed apart from the root, so they move into it.
+      const json::Value root(json::Array(std::move(values)));
+      SubtreeFinder finder;
+      finder.process(root);
+      OutputBuilder builder{options.budget, {}, std::move(input_file)};
+      return std::move(builder).build_from_subtree(finder, root);
+    }
+    case Algorithm::Kind::Patterns:
+      return Error{
+          "the 'patterns' algorithm requires line or block input; use --format line or --format "
+          "block"};
+    case Algorithm::Kind::Outliers:
+      break;
+  }
+  return Error{
+      "the 'outliers' algorithm requires line or block input; use --format line or --format "
+      "block"};
+}
+
+}  // namespace
+
+Result<AnalysisOutput> process_to_output(std::string_view input, const ProcessOptions& options,
+                                         std::optional<std::string> input_file) {
+  std::optional<std::vector<pipeline::Stage>> stages;
+  if (options.pipeline) {
+    auto parsed = pipeline::parse_pipeline(*options.pipeline);
+    if (!parsed.ok()) return Error{parse_error_text(parsed.error())};
+    stages = std::move(parsed.value());
+  }
+
+  auto data = parse_input(input, options.input_format);
+  if (!data.ok()) return std::move(data).take_error();
+
+  AppliedPipeline choice;
+  if (stages) {
+    auto applied = pipeline::apply_pipeline(std::move(*stages), std::move(data.value()));
+    if (!applied.ok()) return std::move(applied).take_error();
+    choice = std::move(applied.value());
+  } else {
+    const bool is_json = std::holds_alternative<PipelineInput::JsonValues>(data.value().data);
+    choice.input = std::move(data.value());
+    choice.algorithm.kind = is_json ? Algorithm::Kind::Subtree : Algorithm::Kind::Patterns;
+  }
+
+  auto output = std::visit(
+      [&](auto& held) -> Result<AnalysisOutput> {
+        using Held = std::decay_t<decltype(held)>;
+        if constexpr (std::is_same_v<Held, PipelineInput::Entries>) {
+          return analyse_entries(std::move(held.entries), choice, options, std::move(input_file));
+        } else {
+          return analyse_values(std::move(held.values), choice, options, std::move(input_file));
+        }
+      },
+      choice.input.data);
+  if (!output.ok()) return output;
+  if (choice.top) apply_top(output.value(), *choice.top);
+  if (choice.label) apply_label(output.value(), *choice.label);
+  return output;
+}
+
+}  // namespace morvane

@@ -1,0 +1,523 @@
+// The JSON reader: one whole document from UTF-8 bytes.
+//
+// A hand-written recursive descent over the bytes. Nesting is limited to 127
+// levels, so the recursion is bounded. Elements and members are gathered on
+// two scratch stacks shared by the whole document and moved into containers
+// of exactly their size when a container closes; an object's members are
+// sorted once then, by position (stably, so the last of a repeated key can be
+// kept).
+//
+// Error positions: the line counts from 1; the column is the 1-based position,
+// in characters (Unicode scalar values, an invalid byte counting as one), of
+// the byte where reading stopped: the offending byte, or one past the last
+// character when the text ended early.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
+
+#include "base/bytes.h"
+#include "json/value.h"
+#include "base/text.h"
+
+namespace morvane::json {
+namespace {
+
+constexpr int kMaxDepth = 127;
+
+// Byte classes inside a string: 0 for a byte copied as is.
+enum : unsigned char { kPlain = 0, kQuote, kBackslash, kControl, kNonAscii };
+
+constexpr std::array<unsigned char, 256> make_string_table() {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = kControl;
+  for (int c = 0x80; c < 0x100; ++c) table[c] = kNonAscii;
+  table['"'] = kQuote;
+  table['\\'] = kBackslash;
+  return table;
+}
+constexpr std::array<unsigned char, 256> kStringClass = make_string_table();
+
+// The doubles nearest to 10^0 .. 10^308.
+const std::array<double, 309>& powers_of_ten() {
+  static const std::array<double, 309> table = [] {
+    std::array<double, 309> t{};
+    for (int k = 0; k <= 308; ++k) {
+      char buf[8] = {'1', 'e'};
+      const auto res = std::to_chars(buf + 2, buf + sizeof buf, k);
+      std::from_chars(buf, res.ptr, t[k]);
+    }
+    return t;
+  }();
+  return table;
+}
+
+using bytes::kOnes;
+using bytes::load8;
+
+// The position of the first non-zero byte of a non-zero word from load8.
+int first_flagged_byte(std::uint64_t w) { return std::countr_zero(w) / 8; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A member's place in the key order: its first eight bytes, compared as one
+// number in byte order, settle most comparisons without reaching the text.
+struct SortKey {
+  std::uint64_t prefix;
+  std::size_t index;
+};
+
+std::uint64_t key_prefix(const std::string& key) {
+  unsigned char bytes[8] = {};
+  std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 8));
+  std::uint64_t prefix = 0;
+  for (unsigned char b : bytes) prefix = prefix << 8 | b;
+  return prefix;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+  Result<Value> read() {
+    Value value;
+    skip_whitespace();
+    if (!read_value(value)) return error();
+    skip_whitespace();
+    if (p_ != end_) {
+      fail("trailing characters", p_);
+      return error();
+    }
+    return value;
+  }
+
+ private:
+  bool fail(const char* description, const char* at) {
+    description_ = description;
+    at_ = at;
+    return false;
+  }
+
+  Error error() const {
+    std::size_t line = 1;
+    const char* line_start = begin_;
+    for (const char* q = begin_; q < at_; ++q) {
+      if (*q == '\n') {
+        ++line;
+        line_start = q + 1;
+      }
+    }
+    const std::string_view before(line_start, static_cast<std::size_t>(at_ - line_start));
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < before.size(); i += text::decode(before, i).length) ++column;
+    std::string message = description_;
+    message += " at line ";
+    write_u64(message, line);
+    message += " column ";
+    write_u64(message, column);
+    return Error{std::move(message)};
+  }
+
+  void skip_whitespace() {
+    const char* p = p_;
+    if (p == end_ || static_cast<unsigned char>(*p) > ' ') return;  // mostly none
+    for (;;) {
+      // Indentation comes in long runs of spaces.
+      while (end_ - p >= 8) {
+        const std::uint64_t other = load8(p) ^ (kOnes * ' ');
+        if (other != 0) {
+          p += first_flagged_byte(other);
+          break;
+        }
+        p += 8;
+      }
+      if (p == end_ || (*p != ' ' && *p != '\n' && *p != '\r' && *p != '\t')) break;
+      ++p;
+    }
+    p_ = p;
+  }
+
+  // Whether the value ahead is an array or object, whose own elements and
+  // members grow the scratch stacks (and may move what they hold).
+  bool container_ahead() const { return p_ < end_ && (*p_ == '[' || *p_ == '{'); }
+
+  bool read_value(Value& out) {
+    if (p_ == end_) return fail("EOF while parsing a value", p_);
+    switch (*p_) {
+      case '"':
+        return read_string(out.data.emplace<std::string>());
+      case '[':
+        return read_array(out);
+      case '{':
+        return read_object(out);
+      case 't':
+        out.data = true;
+        return read_literal("true");
+      case 'f':
+        out.data = false;
+        return read_literal("false");
+      case 'n':
+        return read_literal("null");
+      case '-':
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9':
+        return read_number(out);
+      default:
+        return fail("expected value", p_);
+    }
+  }
+
+  bool read_literal(std::string_view word) {
+    for (std::size_t i = 1; i < word.size(); ++i) {
+      if (p_ + i == end_) return fail("EOF while parsing a value", end_);
+      if (p_[i] != word[i]) return fail("expected ident", p_ + i);
+    }
+    p_ += word.size();
+    return true;
+  }
+
+  bool read_number(Value& out) {
+    const char* p = p_;
+    const bool negative = *p == '-';
+    if (negative) {
+      ++p;
+      if (p == end_) return fail("EOF while parsing a value", p);
+      if (!is_digit(*p)) return fail("invalid number", p);
+    }
+    // Digits go into one u64 while they fit; integer digits beyond that
+    // raise the exponent, fraction digits beyond that are dropped.
+    std::uint64_t mantissa = 0;
+    bool full = false;
+    std::int64_t exponent = 0;
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    if (*p == '0') {
+      ++p;
+      if (p < end_ && is_digit(*p)) return fail("invalid number", p);
+    } else {
+      for (; p < end_ && is_digit(*p); ++p) {
+        const unsigned d = static_cast<unsigned>(*p - '0');
+        if (!full && mantissa <= (kMax - d) / 10) {
+          mantissa = mantissa * 10 + d;
+        } else {
+          full = true;
+          ++exponent;
+        }
+      }
+    }
+    bool integer = true;
+    if (p < end_ && *p == '.') {
+      integer = false;
+      ++p;
+      if (p == end_) return fail("EOF while parsing a value", p);
+      if (!is_digit(*p)) return fail("invalid number", p);
+      for (; p < end_ && is_digit(*p); ++p) {
+        const unsigned d = static_cast<unsigned>(*p - '0');
+        if (!full && mantissa <= (kMax - d) / 10) {
+          mantissa = mantissa * 10 + d;
+          --exponent;
+        } else {
+          full = true;
+        }
+      }
+    }
+    if (p < end_ && (*p == 'e' || *p == 'E')) {
+      integer = false;
+      ++p;
+      bool negative_exponent = false;
+      if (p < end_ && (*p == '+' || *p == '-')) {
+        negative_exponent = *p == '-';
+        ++p;
+      }
+      if (p == end_) return fail("EOF while parsing a value", p);
+      if (!is_digit(*p)) return fail("invalid number", p);
+      // Beyond this size every exponent gives infinity or zero alike.
+      constexpr std::int64_t kExponentCap = 1'000'000'000'000'000;
+      std::int64_t written = 0;
+      for (; p < end_ && is_digit(*p); ++p) {
+        if (written < kExponentCap) written = written * 10 + (*p - '0');
+      }
+      exponent += negative_exponent ? -written : written;
+    }
+    p_ = p;
+
+    if (integer && !full) {
+      if (!negative) {
+        out.data = mantissa;
+        return true;
+      }
+      constexpr std::uint64_t kMinMagnitude = std::uint64_t{1} << 63;
+      if (mantissa != 0 && mantissa <= kMinMagnitude) {
+        out.data = mantissa == kMinMagnitude ? std::numeric_limits<std::int64_t>::min()
+                                             : -static_cast<std::int64_t>(mantissa);
+        return true;
+      }
+    }
+    double x = static_cast<double>(mantissa);
+    if (mantissa != 0) {
+      const auto& pow10 = powers_of_ten();
+      if (exponent >= 0) {
+        x = exponent > 308 ? std::numeric_limits<double>::infinity() : x * pow10[exponent];
+        if (std::isinf(x)) return fail("number out of range", p);
+      } else {
+        std::int64_t e = -exponent;
+        for (; e > 308 && x != 0; e -= 308) x /= pow10[308];
+        if (x != 0) x /= pow10[e];
+      }
+    }
+    out.data = negative ? -x : x;
+    return true;
+  }
+
+  // Reads four hex digits after "\u" into `unit`.
+  bool read_hex4(const char*& p, unsigned& unit) {
+    unit = 0;
+    for (int i = 0; i < 4; ++i, ++p) {
+      if (p == end_) return fail("EOF while parsing a string", p);
+      const int v = hex_value(*p);
+      if (v < 0) return fail("invalid escape", p);
+      unit = unit << 4 | static_cast<unsigned>(v);
+    }
+    return true;
+  }
+
+  // Reads the escape after a backslash at `p`; `p` ends after it.
+  bool read_escape(const char*& p, std::string& out) {
+    ++p;  // the backslash
+    if (p == end_) return fail("EOF while parsing a string", p);
+    char c;
+    switch (*p) {
+      case '"': c = '"'; break;
+      case '\\': c = '\\'; break;
+      case '/': c = '/'; break;
+      case 'b': c = '\b'; break;
+      case 'f': c = '\f'; break;
+      case 'n': c = '\n'; break;
+      case 'r': c = '\r'; break;
+      case 't': c = '\t'; break;
+      case 'u': {
+        ++p;
+        unsigned unit;
+        if (!read_hex4(p, unit)) return false;
+        char32_t cp = unit;
+        if (unit >= 0xDC00 && unit <= 0xDFFF) return fail("invalid unicode code point", p);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+          // A leading surrogate needs a trailing one in the next escape.
+          if (p == end_) return fail("EOF while parsing a string", p);
+          if (*p != '\\') return fail("lone leading surrogate in hex escape", p);
+          if (p + 1 == end_) return fail("EOF while parsing a string", p + 1);
+          if (p[1] != 'u') return fail("unexpected end of hex escape", p + 1);
+          p += 2;
+          unsigned trail;
+          if (!read_hex4(p, trail)) return false;
+          if (trail < 0xDC00 || trail > 0xDFFF) return fail("lone leading surrogate in hex escape", p);
+          cp = 0x10000 + ((unit - 0xD800) << 10) + (trail - 0xDC00);
+        }
+        text::append_utf8(out, cp);
+        return true;
+      }
+      default:
+        return fail("invalid escape", p);
+    }
+    out += c;
+    ++p;
+    return true;
+  }
+
+  // Reads the string whose opening quote is at p_. A string with escapes is
+  // gathered in buffer_ first, so that `out` is allocated once.
+  bool read_string(std::string& out) {
+    const char* p = p_ + 1;
+    const char* run = p;
+    bool escaped = false;
+    for (;;) {
+      // Eight bytes at a time up to the first byte that needs a look.
+      while (end_ - p >= 8) {
+        const std::uint64_t w = load8(p);
+        const std::uint64_t quote = w ^ (kOnes * '"');
+        const std::uint64_t backslash = w ^ (kOnes * '\\');
+        // The high bit of each byte below 0x20, equal to '"' or '\\', or not
+        // ASCII; exact up to the first such byte.
+        const std::uint64_t special =
+            (((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | w) &
+            (kOnes * 0x80);
+        if (special != 0) {
+          p += first_flagged_byte(special);
+          break;
+        }
+        p += 8;
+      }
+      if (p == end_) return fail("EOF while parsing a string", p);
+      switch (kStringClass[static_cast<unsigned char>(*p)]) {
+        case kPlain:
+          ++p;
+          break;
+        case kQuote:
+          if (escaped) {
+            buffer_.append(run, p);
+            out.assign(buffer_);
+          } else {
+            out.assign(run, p);
+          }
+          p_ = p + 1;
+          return true;
+        case kBackslash:
+          if (!escaped) {
+            buffer_.clear();
+            escaped = true;
+          }
+          buffer_.append(run, p);
+          if (!read_escape(p, buffer_)) return false;
+          run = p;
+          break;
+        case kControl:
+          return fail("control character (\\u0000-\\u001F) found while parsing a string", p);
+        case kNonAscii:
+          // Text in other scripts comes in runs of such characters.
+          do {
+            const text::Decoded d = text::decode(std::string_view(p, static_cast<std::size_t>(end_ - p)), 0);
+            if (d.length == 1) return fail("invalid unicode code point", p);
+            p += d.length;
+          } while (p < end_ && static_cast<unsigned char>(*p) >= 0x80);
+          break;
+      }
+    }
+  }
+
+  bool read_array(Value& out) {
+    if (++depth_ > kMaxDepth) return fail("recursion limit exceeded", p_);
+    ++p_;
+    skip_whitespace();
+    if (p_ == end_) return fail("EOF while parsing a list", p_);
+    const std::size_t base = elements_.size();
+    if (*p_ != ']') {
+      for (;;) {
+        if (container_ahead()) {
+          Value nested;
+          if (!read_value(nested)) return false;
+          elements_.push_back(std::move(nested));
+        } else if (!read_value(elements_.emplace_back())) {
+          return false;
+        }
+        skip_whitespace();
+        if (p_ == end_) return fail("EOF while parsing a list", p_);
+        if (*p_ == ']') break;
+        if (*p_ != ',') return fail("expected `,` or `]`", p_);
+        ++p_;
+        skip_whitespace();
+        if (p_ < end_ && *p_ == ']') return fail("trailing comma", p_);
+      }
+    }
+    ++p_;
+    auto first = elements_.begin() + static_cast<std::ptrdiff_t>(base);
+    out.data.emplace<Array>(std::make_move_iterator(first), std::make_move_iterator(elements_.end()));
+    elements_.erase(first, elements_.end());
+    --depth_;
+    return true;
+  }
+
+  bool read_object(Value& out) {
+    if (++depth_ > kMaxDepth) return fail("recursion limit exceeded", p_);
+    ++p_;
+    skip_whitespace();
+    if (p_ == end_) return fail("EOF while parsing an object", p_);
+    const std::size_t base = members_.size();
+    if (*p_ != '}') {
+      for (;;) {
+        if (*p_ != '"') return fail("key must be a string", p_);
+        const std::size_t index = members_.size();
+        if (!read_string(members_.emplace_back().key)) return false;
+        skip_whitespace();
+        if (p_ == end_) return fail("EOF while parsing an object", p_);
+        if (*p_ != ':') return fail("expected `:`", p_);
+        ++p_;
+        skip_whitespace();
+        if (container_ahead()) {
+          Value nested;
+          if (!read_value(nested)) return false;
+          members_[index].value = std::move(nested);
+        } else if (!read_value(members_[index].value)) {
+          return false;
+        }
+        skip_whitespace();
+        if (p_ == end_) return fail("EOF while parsing an object", p_);
+        if (*p_ == '}') break;
+        if (*p_ != ',') return fail("expected `,` or `}`", p_);
+        ++p_;
+        skip_whitespace();
+        if (p_ == end_) return fail("EOF while parsing an object", p_);
+        if (*p_ == '}') return fail("trailing comma", p_);
+      }
+    }
+    ++p_;
+    close_object(out.data.emplace<Object>(), base);
+    --depth_;
+    return true;
+  }
+
+  // Moves the members gathered since `base` into `object`, ordered by key,
+  // keeping the last of a repeated key. Only positions are sorted, so each
+  // member moves once.
+  void close_object(Object& object, std::size_t base) {
+    const Member* members = members_.data() + base;
+    const std::size_t n = members_.size() - base;
+    bool strictly_ascending = true;
+    for (std::size_t i = 1; i < n && strictly_ascending; ++i) {
+      strictly_ascending = members[i - 1].key < members[i].key;
+    }
+    object.reserve(n);
+    if (strictly_ascending) {
+      for (std::size_t i = 0; i < n; ++i) object.push_back(std::move(members_[base + i]));
+    } else {
+      order_.resize(n);
+      for (std::size_t i = 0; i < n; ++i) order_[i] = {key_prefix(members[i].key), i};
+      // Ties broken by position: the same order as a stable sort.
+      std::sort(order_.begin(), order_.end(), [members](const SortKey& a, const SortKey& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        const int c = members[a.index].key.compare(members[b.index].key);
+        return c < 0 || (c == 0 && a.index < b.index);
+      });
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = order_[i].index;
+        if (i + 1 < n && members[order_[i + 1].index].key == members[at].key) continue;  // a later one wins
+        object.push_back(std::move(members_[base + at]));
+      }
+    }
+    members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(base), members_.end());
+  }
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  int depth_ = 0;
+  std::vector<Value> elements_;
+  std::vector<Member> members_;
+  std::vector<SortKey> order_;  // scratch of close_object
+  std::string buffer_;          // scratch of read_string
+  const char* description_ = "";
+  const char* at_ = nullptr;
+};
+
+}  // namespace
+
+Result<Value> parse(std::string_view text) { return Reader(text).read(); }
+
+}  // namespace morvane::json

@@ -1,0 +1,139 @@
+// The JSON value of the library, its reader and its writer.
+//
+// Objects keep their members sorted by key in ascending byte order, with each
+// key once (a repeated key keeps its last value). Numbers keep the form they
+// were read in: unsigned 64-bit, signed 64-bit or double.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "morvane/result.h"
+
+namespace morvane::json {
+
+struct Value;
+struct Member;
+using Array = std::vector<Value>;
+using Object = std::vector<Member>;  // sorted by key, keys unique
+struct Null {
+  bool operator==(const Null&) const = default;
+};
+
+struct Value {
+  // Alternatives in this order; Kind mirrors it.
+  using Storage = std::variant<Null, bool, std::uint64_t, std::int64_t, double, std::string, Array, Object>;
+  enum class Kind { Null, Bool, U64, I64, F64, String, Array, Object };
+
+  Storage data;
+
+  // Defined below, once Member is complete: constructing the variant
+  // instantiates the destructors of every alternative.
+  Value() = default;
+  Value(Null);
+  Value(bool b);
+  Value(std::uint64_t n);
+  Value(std::int64_t n);
+  Value(double d);
+  Value(std::string s);
+  Value(const char* s);
+  Value(Array a);
+  Value(Object o);
+
+  Kind kind() const { return static_cast<Kind>(data.index()); }
+  bool is_null() const { return kind() == Kind::Null; }
+  bool is_bool() const { return kind() == Kind::Bool; }
+  bool is_number() const { return kind() == Kind::U64 || kind() == Kind::I64 || kind() == Kind::F64; }
+  bool is_string() const { return kind() == Kind::String; }
+  bool is_array() const { return kind() == Kind::Array; }
+  bool is_object() const { return kind() == Kind::Object; }
+
+  // Typed views; nullptr when the value is of another kind.
+  const std::string* as_string() const { return std::get_if<std::string>(&data); }
+  const Array* as_array() const { return std::get_if<Array>(&data); }
+  Array* as_array() { return std::get_if<Array>(&data); }
+  const Object* as_object() const { return std::get_if<Object>(&data); }
+  Object* as_object() { return std::get_if<Object>(&data); }
+
+  // The member named `key` of an object (binary search), or nullptr.
+  const Value* find(std::string_view key) const;
+  Value* find(std::string_view key);
+
+  // Structural equality; numbers compare by form and value, NaN unequal to itself.
+  bool operator==(const Value& other) const;
+};
+
+struct Member {
+  std::string key;
+  Value value;
+  bool operator==(const Member& other) const = default;
+};
+
+inline Value::Value(Null) {}
+inline Value::Value(bool b) : data(b) {}
+inline Value::Value(std::uint64_t n) : data(n) {}
+inline Value::Value(std::int64_t n) : data(n) {}
+inline Value::Value(double d) : data(d) {}
+inline Value::Value(std::string s) : data(std::move(s)) {}
+inline Value::Value(const char* s) : data(std::string(s)) {}
+inline Value::Value(Array a) : data(std::move(a)) {}
+inline Value::Value(Object o) : data(std::move(o)) {}
+
+// Inserts or replaces `key` in a sorted object, keeping the order.
+void set_member(Object& object, std::string key, Value value);
+
+// Reads one whole document. Errors read "{} at line {} column {}": the line
+// counts from 1, the column counts characters from 1 on that line, and both
+// give the place where reading stopped.
+Result<Value> parse(std::string_view text);
+
+// ---- Writing ------------------------------------------------------------
+
+// Text forms shared by every report.
+void write_string(std::string& out, std::string_view text);  // quoted, escaped
+void write_u64(std::string& out, std::uint64_t n);
+void write_i64(std::string& out, std::int64_t n);
+void write_f64(std::string& out, double x);  // NaN and infinities as null
+void write_f32(std::string& out, float x);
+
+void write_compact(std::string& out, const Value& value);
+std::string to_compact(const Value& value);
+std::string to_indented(const Value& value);
+
+// Streams records as JSON, indented (two spaces a level) or compact, with
+// "{}" and "[]" for empty containers.
+class Writer {
+ public:
+  Writer(std::string& out, bool indented) : out_(out), indented_(indented) {}
+
+  void begin_object();
+  void end_object();
+  void begin_array();
+  void end_array();
+  void key(std::string_view name);  // inside an object, before each value
+
+  void null();
+  void boolean(bool b);
+  void u64(std::uint64_t n);
+  void i64(std::int64_t n);
+  void f64(double x);
+  void f32(float x);
+  void string(std::string_view text);
+  void value(const Value& value);
+
+ private:
+  void before_value();
+  void newline_indent();
+
+  std::string& out_;
+  bool indented_;
+  // Per open container: number of items written so far.
+  std::vector<std::size_t> counts_;
+  bool after_key_ = false;
+};
+
+}  // namespace morvane::json

@@ -1,0 +1,317 @@
+// JSON text forms: strings, integers, floats, the compact and indented forms,
+// and the streaming Writer.
+#include <array>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "json/value.h"
+
+namespace morvane::json {
+namespace {
+
+// For each byte: 0 when it is written as is, 'u' for a \u00XX escape, or the
+// letter of its short escape.
+constexpr std::array<char, 256> make_escape_table() {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = 'u';
+  table['"'] = '"';
+  table['\\'] = '\\';
+  table['\b'] = 'b';
+  table['\t'] = 't';
+  table['\n'] = 'n';
+  table['\f'] = 'f';
+  table['\r'] = 'r';
+  return table;
+}
+constexpr std::array<char, 256> kEscape = make_escape_table();
+
+// Writes a finite, non-zero float from its shortest round-trip digits.
+// Positional for exponents lo..hi, else d.ddde+X / d.ddde-X.
+template <class Float>
+void write_float(std::string& out, Float x, int lo, int hi) {
+  if (!std::isfinite(x)) {
+    out += "null";
+    return;
+  }
+  if (x == 0) {
+    out += std::signbit(x) ? "-0.0" : "0.0";
+    return;
+  }
+  // Shortest digits in scientific form: "-d.ddde+XX" or "de-XX".
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+  const char* p = buf;
+  if (*p == '-') {
+    out += '-';
+    ++p;
+  }
+  char digits[20];
+  int n = 0;
+  digits[n++] = *p++;
+  if (*p == '.') {
+    ++p;
+    while (*p != 'e') digits[n++] = *p++;
+  }
+  ++p;  // 'e'
+  const bool negative_exponent = *p == '-';
+  ++p;  // sign
+  int e = 0;
+  std::from_chars(p, res.ptr, e);
+  if (negative_exponent) e = -e;
+
+  if (e < lo || e > hi) {
+    out += digits[0];
+    if (n > 1) {
+      out += '.';
+      out.append(digits + 1, n - 1);
+    }
+    out += e < 0 ? "e-" : "e+";
+    write_i64(out, e < 0 ? -e : e);
+  } else if (e >= n - 1) {
+    out.append(digits, n);
+    out.append(e - n + 1, '0');
+    out += ".0";
+  } else if (e >= 0) {
+    out.append(digits, e + 1);
+    out += '.';
+    out.append(digits + e + 1, n - e - 1);
+  } else {
+    out += "0.";
+    out.append(-e - 1, '0');
+    out.append(digits, n);
+  }
+}
+
+}  // namespace
+
+void write_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* run = p;
+    // Eight bytes at a time while none is a quote, a backslash or below 0x20.
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      constexpr std::uint64_t kOnes = 0x0101010101010101;
+      const std::uint64_t quote = w ^ (kOnes * '"');
+      const std::uint64_t backslash = w ^ (kOnes * '\\');
+      const std::uint64_t special =
+          ((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash);
+      if ((special & (kOnes * 0x80)) != 0) break;
+      p += 8;
+    }
+    while (p < end && kEscape[static_cast<unsigned char>(*p)] == 0) ++p;
+    out.append(run, p);
+    if (p == end) break;
+    const unsigned char c = static_cast<unsigned char>(*p++);
+    const char letter = kEscape[c];
+    if (letter == 'u') {
+      const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+      out.append(esc, 6);
+    } else {
+      const char esc[2] = {'\\', letter};
+      out.append(esc, 2);
+    }
+  }
+  out += '"';
+}
+
+void write_u64(std::string& out, std::uint64_t n) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, res.ptr);
+}
+
+void write_i64(std::string& out, std::int64_t n) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, res.ptr);
+}
+
+void write_f64(std::string& out, double x) { write_float(out, x, -5, 15); }
+
+void write_f32(std::string& out, float x) { write_float(out, x, -6, 12); }
+
+void write_compact(std::string& out, const Value& value) {
+  switch (value.kind()) {
+    case Value::Kind::Null:
+      out += "null";
+      break;
+    case Value::Kind::Bool:
+      out += std::get<bool>(value.data) ? "true" : "false";
+      break;
+    case Value::Kind::U64:
+      write_u64(out, std::get<std::uint64_t>(value.data));
+      break;
+    case Value::Kind::I64:
+      write_i64(out, std::get<std::int64_t>(value.data));
+      break;
+    case Value::Kind::F64:
+      write_f64(out, std::get<double>(value.data));
+      break;
+    case Value::Kind::String:
+      write_string(out, std::get<std::string>(value.data));
+      break;
+    case Value::Kind::Array: {
+      out += '[';
+      bool first = true;
+      for (const Value& element : std::get<Array>(value.data)) {
+        if (!first) out += ',';
+        first = false;
+        write_compact(out, element);
+      }
+      out += ']';
+      break;
+    }
+    case Value::Kind::Object: {
+      out += '{';
+      bool first = true;
+      for (const Member& member : std::get<Object>(value.data)) {
+        if (!first) out += ',';
+        first = false;
+        write_string(out, member.key);
+        out += ':';
+        write_compact(out, member.value);
+      }
+      out += '}';
+      break;
+    }
+  }
+}
+
+std::string to_compact(const Value& value) {
+  std::string out;
+  write_compact(out, value);
+  return out;
+}
+
+std::string to_indented(const Value& value) {
+  std::string out;
+  Writer writer(out, true);
+  writer.value(value);
+  return out;
+}
+
+// ---- Writer ---------------------------------------------------------------
+
+void Writer::newline_indent() {
+  if (!indented_) return;
+  out_ += '\n';
+  out_.append(2 * counts_.size(), ' ');
+}
+
+void Writer::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (counts_.empty()) return;  // the document's own value
+  if (counts_.back()++ > 0) out_ += ',';
+  newline_indent();
+}
+
+void Writer::key(std::string_view name) {
+  assert(!counts_.empty() && !after_key_);
+  if (counts_.back()++ > 0) out_ += ',';
+  newline_indent();
+  write_string(out_, name);
+  out_ += indented_ ? ": " : ":";
+  after_key_ = true;
+}
+
+void Writer::begin_object() {
+  before_value();
+  out_ += '{';
+  counts_.push_back(0);
+}
+
+void Writer::end_object() {
+  assert(!counts_.empty() && !after_key_);
+  const std::size_t n = counts_.back();
+  counts_.pop_back();
+  if (n > 0) newline_indent();
+  out_ += '}';
+}
+
+void Writer::begin_array() {
+  before_value();
+  out_ += '[';
+  counts_.push_back(0);
+}
+
+void Writer::end_array() {
+  assert(!counts_.empty());
+  const std::size_t n = counts_.back();
+  counts_.pop_back();
+  if (n > 0) newline_indent();
+  out_ += ']';
+}
+
+void Writer::null() {
+  before_value();
+  out_ += "null";
+}
+
+void Writer::boolean(bool b) {
+  before_value();
+  out_ += b ? "true" : "false";
+}
+
+void Writer::u64(std::uint64_t n) {
+  before_value();
+  write_u64(out_, n);
+}
+
+void Writer::i64(std::int64_t n) {
+  before_value();
+  write_i64(out_, n);
+}
+
+void Writer::f64(double x) {
+  before_value();
+  write_f64(out_, x);
+}
+
+void Writer::f32(float x) {
+  before_value();
+  write_f32(out_, x);
+}
+
+void Writer::string(std::string_view text) {
+  before_value();
+  write_string(out_, text);
+}
+
+void Writer::value(const Value& value) {
+  if (!indented_) {
+    before_value();
+    write_compact(out_, value);
+    return;
+  }
+  switch (value.kind()) {
+    case Value::Kind::Array:
+      begin_array();
+      for (const Value& element : std::get<Array>(value.data)) this->value(element);
+      end_array();
+      break;
+    case Value::Kind::Object:
+      begin_object();
+      for (const Member& member : std::get<Object>(value.data)) {
+        key(member.key);
+        this->value(member.value);
+      }
+      end_object();
+      break;
+    default:
+      before_value();
+      write_compact(out_, value);
+      break;
+  }
+}
+
+}  // namespace morvane::json

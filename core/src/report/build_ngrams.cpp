@@ -1,0 +1,80 @@
+#include <string>
+#include <utility>
+
+#include "analyses/ngram_outliers.h"
+#include "report/document.h"
+
+namespace morvane {
+namespace {
+
+// N-grams listed as the baseline's common features.
+constexpr std::size_t kCommonFeatures = 10;
+
+std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+
+// "'{}' ({}x)": the n-gram in apostrophes and its count.
+std::string feature_label(const std::string& ngram, std::uint64_t count) {
+  std::string label = "'";
+  label.append(ngram);
+  label.append("' (");
+  json::write_u64(label, count);
+  label.append("x)");
+  return label;
+}
+
+}  // namespace
+
+AnalysisOutput OutputBuilder::build_from_ngrams(const NgramOutlierDetector& detector) && {
+  const std::uint64_t total = entries.size();
+
+  std::vector<OutlierOutput> outliers;
+  for (const auto& [position, score] : detector.scores) {
+    // A position outside the entry list gives no outlier and takes no number.
+    if (!(score < detector.threshold) || position >= entries.size()) continue;
+    const Entry& entry = entries[position];
+    outliers.push_back(
+        {make_id("outlier_", outliers.size()), entry.content(), entry.first_line_number(), "rare_ngrams", score});
+  }
+
+  BaselineOutput baseline;
+  baseline.description = "Most entries share common patterns. ";
+  json::write_u64(baseline.description, total);
+  baseline.description.append(" entries analyzed.");
+  baseline.normal_count = saturating_sub(total, outliers.size());
+  baseline.normal_percentage = percentage(baseline.normal_count, total);
+  for (const auto& [ngram, count] : detector.get_top_ngrams(kCommonFeatures)) {
+    baseline.common_features.push_back(feature_label(ngram, count));
+  }
+  const ScoreStats stats = detector.get_score_stats();
+  baseline.threshold = ThresholdInfo{detector.threshold, !detector.given_threshold.has_value(),
+                                     ScoreStatsOutput{stats.min, stats.max, stats.mean, stats.median}};
+
+  AnalysisOutput output;
+  std::uint64_t input_bytes = 0;
+  for (const Entry& e : entries) input_bytes += e.content_size();
+  if (input_bytes > 0) {
+    std::uint64_t output_bytes = baseline.description.size();
+    for (const std::string& f : baseline.common_features) output_bytes += f.size();
+    for (const OutlierOutput& o : outliers) output_bytes += o.content.size();
+    output.metadata.reduction_ratio = static_cast<double>(output_bytes) / static_cast<double>(input_bytes);
+  }
+
+  output.summary.unique_patterns = 0;
+  output.summary.outliers = outliers.size();
+  output.summary.largest_cluster = baseline.normal_count;
+  if (budget) {
+    // The baseline takes 24 lines and each outlier 9.
+    const std::uint64_t limit = saturating_sub(*budget, 24) / 9;
+    output.metadata.budget_applied = outliers.size() > limit;
+    if (outliers.size() > limit) outliers.resize(limit);
+  }
+  output.metadata.input_file = input_file;
+  output.metadata.total_entries = total;
+  output.metadata.algorithm = "ngram_outlier_detection";
+  output.metadata.budget_lines = budget;
+  output.results.layout = AlgorithmResults::OutlierFocused{std::move(baseline), std::move(outliers)};
+  std::vector<Entry>().swap(entries);
+  return output;
+}
+
+}  // namespace morvane

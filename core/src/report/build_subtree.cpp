@@ -1,0 +1,82 @@
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "report/document.h"
+#include "analyses/subtrees.h"
+
+namespace morvane {
+
+AnalysisOutput OutputBuilder::build_from_subtree(const SubtreeFinder& finder, const json::Value& root) && {
+  std::uint64_t total = finder.singletons.size();
+  for (const SubtreePattern& pattern : finder.patterns) total += pattern.count;
+
+  std::vector<PathPatternOutput> patterns;
+  patterns.reserve(finder.patterns.size());
+  std::uint64_t report_bytes = 0;
+  for (std::size_t i = 0; i < finder.patterns.size(); ++i) {
+    const SubtreePattern& found = finder.patterns[i];
+    PathPatternOutput pattern;
+    pattern.id = make_id("pattern_", i);
+    pattern.schema_description = found.signature.description();
+    pattern.fields = found.signature.fields;
+    pattern.count = found.count;
+    pattern.percentage = percentage(found.count, total);
+    pattern.paths = found.paths;
+    pattern.sample_values = smallest_distinct_samples(found.sample_values);
+    report_bytes += pattern.schema_description.size();
+    for (const std::string& path : pattern.paths) report_bytes += path.size();
+    for (const auto& [key, texts] : pattern.sample_values) {
+      for (const std::string& text : texts) report_bytes += text.size();
+    }
+    patterns.push_back(std::move(pattern));
+  }
+
+  // The ratio counts the reasons of all singletons, so they are known before
+  // the cut; the indented contents are written only for the singletons kept.
+  const std::string reason_prefix = "unique_schema at ";
+  for (const auto& [path, object] : finder.singletons) report_bytes += reason_prefix.size() + path.size();
+  std::string root_text;
+  json::write_compact(root_text, root);
+  const std::uint64_t input_bytes = root_text.size();
+  root_text = {};
+
+  AnalysisOutput output;
+  output.summary.unique_patterns = patterns.size();
+  output.summary.outliers = finder.singletons.size();
+  for (const PathPatternOutput& pattern : patterns) {
+    output.summary.largest_cluster = std::max(output.summary.largest_cluster, pattern.count);
+  }
+
+  std::size_t singletons_kept = finder.singletons.size();
+  if (budget) {
+    const std::uint64_t b = *budget;
+    const std::size_t patterns_before = patterns.size();
+    const std::uint64_t patterns_allowed = b < 6 ? 0 : (b - 6) / 12;
+    if (patterns.size() > patterns_allowed) patterns.resize(patterns_allowed);
+    const std::uint64_t used = 12 * static_cast<std::uint64_t>(patterns.size()) + 10;
+    const std::uint64_t singletons_allowed = b < used ? 0 : b - used;
+    if (singletons_kept > singletons_allowed) singletons_kept = singletons_allowed;
+    output.metadata.budget_lines = b;
+    output.metadata.budget_applied =
+        patterns.size() < patterns_before || singletons_kept < finder.singletons.size();
+  }
+
+  std::vector<OutlierOutput> singletons;
+  singletons.reserve(singletons_kept);
+  for (std::size_t j = 0; j < singletons_kept; ++j) {
+    const auto& [path, object] = finder.singletons[j];
+    singletons.push_back({make_id("singleton_", j), json::to_indented(*object), 0, reason_prefix + path, 0.0});
+  }
+
+  output.metadata.input_file = std::move(input_file);
+  output.metadata.total_entries = total;
+  output.metadata.algorithm = "subtree";
+  output.metadata.reduction_ratio =
+      input_bytes == 0 ? 0.0 : static_cast<double>(report_bytes) / static_cast<double>(input_bytes);
+  output.results.layout = AlgorithmResults::PathGrouped{std::move(patterns), std::move(singletons)};
+  entries.clear();
+  return output;
+}
+
+}  // namespace morvane

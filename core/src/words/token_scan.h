@@ -1,0 +1,194 @@
+// The tokenizer's scan over one line, handing each token to a sink as it
+// is cut, so that a caller can take the tokens in its own form without a
+// list of them in between. Tokenizer::tokenize_into is the scan with a sink
+// that keeps a list of Token.
+//
+// A sink has three members, called in token order:
+//   void text(TokenKind kind, std::string_view text);  // a text-carrying token
+//   void blank();                                      // a Whitespace token
+//   void punctuation(std::string_view character);      // a Punctuation token
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "words/classify.h"
+#include "words/tokenizer.h"
+
+namespace morvane::token_scan {
+
+// Start and end byte of a timestamp match, {npos, npos} for none.
+struct Span {
+  std::size_t begin;
+  std::size_t end;
+};
+inline constexpr std::size_t npos = std::string_view::npos;
+
+// The first TIMESTAMP_PATTERN match at or after byte `from` of `line`.
+// kVector picks the 16-byte scans where SSE2 is there (false: the plain
+// ones, which the tests compare with them).
+template <bool kVector>
+Span next_timestamp(std::string_view line, std::size_t from);
+extern template Span next_timestamp<true>(std::string_view, std::size_t);
+extern template Span next_timestamp<false>(std::string_view, std::size_t);
+
+// The token kind of a classified word.
+inline constexpr TokenKind kind_of(PatternKind k) {
+  switch (k) {
+    case PatternKind::Timestamp: return TokenKind::Timestamp;
+    case PatternKind::Date: return TokenKind::Date;
+    case PatternKind::Number: return TokenKind::Number;
+    case PatternKind::Identifier: return TokenKind::Identifier;
+    case PatternKind::Duration: return TokenKind::Duration;
+    case PatternKind::IpAddress: return TokenKind::IpAddress;
+    case PatternKind::Unclassified: return TokenKind::Word;
+  }
+  return TokenKind::Word;
+}
+
+// The scan takes the separators of this many bytes at a time, as bits.
+inline constexpr std::size_t kBlock = 64;
+
+// Bits 0 to k-1, for k up to 64.
+inline std::uint64_t bits_below(std::size_t k) { return k >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1; }
+
+// Per byte: what ends a word and what the separator gives.
+enum class Cut : std::uint8_t { None, Blank, Punctuation, Nul };
+
+constexpr std::array<Cut, 256> make_cuts() {
+  std::array<Cut, 256> t{};
+  t[' '] = t['\t'] = Cut::Blank;
+  for (char c : {'(', ')', ',', ';', '[', ']', '{', '}'}) t[static_cast<unsigned char>(c)] = Cut::Punctuation;
+  t[0] = Cut::Nul;
+  return t;
+}
+inline constexpr std::array<Cut, 256> cuts = make_cuts();
+
+// The separators among bytes [base, min(base + 64, n)) of `line`, one bit
+// per byte (bit k for byte base + k), byte by byte.
+inline std::uint64_t separators_portable(std::string_view line, std::size_t base) {
+  std::uint64_t bits = 0;
+  const std::size_t count = std::min(kBlock, line.size() - base);
+  for (std::size_t k = 0; k < count; ++k) {
+    bits |= std::uint64_t{cuts[static_cast<unsigned char>(line[base + k])] != Cut::None} << k;
+  }
+  return bits;
+}
+
+#if defined(__SSE2__)
+// The same 16 bytes at a time.
+inline std::uint64_t separators_sse2(std::string_view line, std::size_t base) {
+  const char* const p = line.data();
+  const std::size_t n = line.size();
+  const auto of = [](__m128i v) -> std::uint64_t {
+    const auto eq = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+    // ( ) differ in the low bit, [ { and ] } in bit 5.
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i sep = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(eq(v, ' '), eq(v, '\t')), _mm_or_si128(eq(v, '\0'), eq(v, ','))),
+        _mm_or_si128(_mm_or_si128(eq(v, ';'), eq(_mm_or_si128(v, _mm_set1_epi8(1)), ')')),
+                     _mm_or_si128(eq(lower, '{'), eq(lower, '}'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(sep));
+  };
+  const auto load = [p](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+  if (base + kBlock <= n) {
+    return of(load(base)) | (of(load(base + 16)) << 16) | (of(load(base + 32)) << 32) | (of(load(base + 48)) << 48);
+  }
+  std::uint64_t bits = 0;
+  std::size_t k = 0;
+  for (; base + k + 16 <= n; k += 16) bits |= of(load(base + k)) << k;
+  if (base + k < n) {
+    // The rest is read as the line's last 16 bytes, shifted down; a line
+    // shorter than 16 bytes through a copy (whose zeros count for nothing).
+    if (n >= 16) {
+      bits |= (of(load(n - 16)) >> (base + k + 16 - n)) << k;
+    } else {
+      alignas(16) char copy[16] = {};
+      std::memcpy(copy, p, n);
+      bits = of(_mm_load_si128(reinterpret_cast<const __m128i*>(copy))) & bits_below(n);
+    }
+  }
+  return bits;
+}
+#endif
+
+template <bool kVector>
+inline std::uint64_t separators(std::string_view line, std::size_t base) {
+#if defined(__SSE2__)
+  if constexpr (kVector) return separators_sse2(line, base);
+#endif
+  return separators_portable(line, base);
+}
+
+// Hands the word [begin, end) of `line`, if not empty, to the sink.
+template <class Sink>
+inline void add_word(std::string_view line, std::size_t begin, std::size_t end, Sink& sink) {
+  if (end > begin) {
+    const std::string_view word = line.substr(begin, end - begin);
+    sink.text(kind_of(patterns::classify_within(line, word)), word);
+  }
+}
+
+// The separators are ASCII, and no byte of a multi-byte UTF-8 sequence (nor
+// a malformed byte, which counts as one character) is ASCII, so walking the
+// bytes cuts exactly where walking the characters would. The timestamp marks
+// are not inserted: a match's start and end simply end the current word.
+// The separators are found 64 bytes at a time, as bits.
+template <bool kVector, class Sink>
+void scan(std::string_view line, Sink& sink) {
+  const std::size_t n = line.size();
+  const char* const s = line.data();
+  Span mark = next_timestamp<kVector>(line, 0);
+  bool in_mark = false;
+  // The next mark: the match's start, or its end once inside it.
+  std::size_t cut = mark.begin;
+  std::size_t word_start = 0;
+  for (std::size_t base = 0; base < n; base += kBlock) {
+    const std::size_t block_end = std::min(n, base + kBlock);
+    std::uint64_t seps = separators<kVector>(line, base);
+    for (;;) {
+      const std::size_t at = seps != 0 ? base + static_cast<std::size_t>(std::countr_zero(seps)) : block_end;
+      if (cut <= at && cut < block_end) {
+        // A mark first (where one falls on a separator, it ends the word there
+        // and the separator then ends an empty one).
+        if (in_mark && word_start == mark.begin) {
+          // The whole match as one word: a date with time or a time of day.
+          sink.text(TokenKind::Timestamp, line.substr(mark.begin, cut - mark.begin));
+        } else {
+          add_word(line, word_start, cut, sink);
+        }
+        word_start = cut;
+        if (in_mark) {
+          mark = next_timestamp<kVector>(line, cut);
+          cut = mark.begin;
+        } else {
+          cut = mark.end;
+        }
+        in_mark = !in_mark;
+        continue;
+      }
+      if (seps == 0) break;
+      seps &= seps - 1;
+      add_word(line, word_start, at, sink);
+      word_start = at + 1;
+      const Cut c = cuts[static_cast<unsigned char>(s[at])];
+      if (c == Cut::Blank) {
+        sink.blank();
+      } else if (c == Cut::Punctuation) {
+        sink.punctuation(std::string_view(s + at, 1));
+      }
+    }
+  }
+  add_word(line, word_start, n, sink);
+}
+
+}  // namespace morvane::token_scan

@@ -1,0 +1,113 @@
+#include "analyses/signature.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/shapes_oracle.h"
+
+namespace morvane {
+namespace {
+
+using oracle::parsed;
+
+TEST(SchemaSignature, OnlyObjectsHaveSignatures) {
+  for (const char* text : {"null", "true", "0", "-1", "2.5", "\"s\"", "[]", "[{}]"}) {
+    EXPECT_FALSE(SchemaSignature::from_value_with_depth(parsed(text), 3)) << text;
+  }
+  const auto empty = SchemaSignature::from_value_with_depth(parsed("{}"), 3);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->fields.empty());
+  EXPECT_TRUE(empty->field_types.empty());
+  EXPECT_TRUE(empty->nested.empty());
+  EXPECT_EQ(empty->description(), "{  }");
+}
+
+TEST(SchemaSignature, DescriptionShowsKindsAndNestedShapesDownToTheDepth) {
+  struct Case {
+    const char* json;
+    std::size_t depth;
+    const char* description;
+  };
+  const Case cases[] = {
+      {R"({"id":7,"tags":["x"],"user":{"name":"n","age":1}})", 1,
+       "{ id: number, tags: array, user: { age: number, name: string } }"},
+      {R"({"id":7,"tags":["x"],"user":{"name":"n","age":1}})", 0, "{ id: number, tags: array, user: object }"},
+      {R"({"n":null,"b":false,"i":-3,"f":1.5,"s":"x"})", 1,
+       "{ b: bool, f: number, i: number, n: null, s: string }"},
+      // The first object element of an array stands for the array.
+      {R"({"m":[1,{"a":1},{"b":true}]})", 1, "{ m: { a: number } }"},
+      {R"({"m":[1,2]})", 1, "{ m: array }"},
+      {R"({"m":[]})", 1, "{ m: array }"},
+      {R"({"a":{"b":{"c":1}}})", 1, "{ a: { b: object } }"},
+      {R"({"a":{"b":{"c":1}}})", 2, "{ a: { b: { c: number } } }"},
+      {R"({"a":{}})", 1, "{ a: {  } }"},
+      // Byte order: upper case before lower case; keys written raw.
+      {R"({"a":1,"B":null,"x.y z":"s"})", 0, "{ B: null, a: number, x.y z: string }"},
+  };
+  for (const Case& c : cases) {
+    const auto signature = SchemaSignature::from_value_with_depth(parsed(c.json), c.depth);
+    ASSERT_TRUE(signature) << c.json;
+    EXPECT_EQ(signature->description(), c.description) << c.json << " depth " << c.depth;
+  }
+  const auto ordered = SchemaSignature::from_value_with_depth(parsed(R"({"a":1,"B":2})"), 0);
+  EXPECT_EQ(ordered->fields, (std::vector<std::string>{"B", "a"}));
+}
+
+TEST(SchemaSignature, SimilarityIsTheMeanScoreOverTheUnionOfKeys) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::size_t depth;
+    double expected;
+  };
+  const Case cases[] = {
+      {R"({"a":1,"b":"x"})", R"({"a":2,"b":"y"})", 1, 1.0},
+      {R"({"a":1})", R"({"a":"x"})", 1, 0.0},
+      {R"({"a":1,"b":1})", R"({"a":1,"c":1})", 1, 1.0 / 3.0},
+      {R"({"u":{"m":1,"n":1}})", R"({"u":{"n":1}})", 1, 0.5},
+      {R"({"u":{"m":1,"n":1}})", R"({"u":{"n":1}})", 0, 1.0},
+      {"{}", "{}", 1, 1.0},
+      {"{}", R"({"a":1})", 1, 0.0},
+      {R"({"a":1,"b":1,"c":1,"d":1})", R"({"a":1,"b":1,"c":1,"d":1,"e":1})", 0, 0.8},
+      {R"({"a":1,"b":1,"c":1,"d":1,"f":1})", R"({"a":1,"b":1,"c":1,"d":1,"e":1})", 0, 4.0 / 6.0},
+      // A side without a nested shape scores the pair 1.0.
+      {R"({"a":[{"x":1}]})", R"({"a":[]})", 1, 1.0},
+      {R"({"a":[{"x":1}]})", R"({"a":{"x":1}})", 1, 0.0},
+      {R"({"a":[{"x":1}],"z":{"q":1,"r":1}})", R"({"a":[{"y":1}],"z":{"q":1}})", 1, (0.0 + 0.5) / 2.0},
+  };
+  for (const Case& c : cases) {
+    const auto a = SchemaSignature::from_value_with_depth(parsed(c.a), c.depth);
+    const auto b = SchemaSignature::from_value_with_depth(parsed(c.b), c.depth);
+    EXPECT_EQ(a->similarity(*b), c.expected) << c.a << " ~ " << c.b << " depth " << c.depth;
+    EXPECT_EQ(b->similarity(*a), c.expected) << c.b << " ~ " << c.a << " depth " << c.depth;
+  }
+}
+
+TEST(SampleValues, RenderEachListedMemberOnceWhole) {
+  const std::string long_text(300, 'x');
+  const json::Value value = parsed(R"({"n":null,"b":true,"i":-5,"u":18446744073709551615,"f":2.5,"g":1.0,)"
+                                   R"("e":1e16,"arr":[1,2],"o":{"x":1},"s":")" +
+                                   long_text + "\"}");
+  const TextListMap samples =
+      extract_sample_values(value, {"s", "n", "b", "i", "u", "f", "g", "e", "arr", "o", "missing"});
+  const TextListMap expected = {
+      {"s", {long_text}}, {"n", {"null"}},  {"b", {"true"}}, {"i", {"-5"}},     {"u", {"18446744073709551615"}},
+      {"f", {"2.5"}},     {"g", {"1.0"}},   {"e", {"1e+16"}}, {"arr", {"[...]"}}, {"o", {"{...}"}},
+  };
+  EXPECT_EQ(samples, expected);
+  EXPECT_TRUE(extract_sample_values(value, {}).empty());
+  EXPECT_TRUE(extract_sample_values(parsed("[1]"), {"a"}).empty());
+}
+
+TEST(SampleValues, SmallestDistinctKeepsFiveInByteOrder) {
+  std::vector<std::string> numbers;
+  for (int i = 100; i >= 1; --i) numbers.push_back(std::to_string(i));
+  const TextListMap samples = {{"n", numbers}, {"d", {"b", "a", "b", "a"}}, {"e", {}}};
+  const TextListMap expected = {{"n", {"1", "10", "100", "11", "12"}}, {"d", {"a", "b"}}, {"e", {}}};
+  EXPECT_EQ(smallest_distinct_samples(samples), expected);
+}
+
+}  // namespace
+}  // namespace morvane

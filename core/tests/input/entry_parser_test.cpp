@@ -1,0 +1,416 @@
+#include "input/entry_parser.h"
+
+#include <gtest/gtest.h>
+#include <re2/re2.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/unicode_regex.h"
+
+namespace morvane {
+namespace {
+
+// An entry as its first line number and its lines.
+struct Shape {
+  std::uint64_t first;
+  std::vector<std::string> lines;
+  bool operator==(const Shape&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Shape& s) {
+  os << s.first << ":[";
+  for (const std::string& l : s.lines) os << '"' << l << "\",";
+  return os << "]";
+}
+
+std::vector<Shape> shapes(const std::vector<Entry>& entries) {
+  std::vector<Shape> out;
+  for (const Entry& e : entries) {
+    Shape s{e.first_line_number(), {}};
+    for (std::size_t i = 0; i < e.line_count(); ++i) s.lines.emplace_back(e.line(i));
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::vector<Shape> one_per_line(std::vector<std::string> lines) {
+  std::vector<Shape> out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out.push_back({i + 1, {lines[i]}});
+  return out;
+}
+
+EntryParser with_pattern(std::string_view pattern) {
+  Result<EntryParser> parser = EntryParser(ParseMode::Block).with_entry_pattern(pattern);
+  EXPECT_TRUE(parser) << pattern << ": " << (parser ? "" : parser.error());
+  return std::move(parser).value();
+}
+
+TEST(EntryParser, LineModeSplitsAtLineFeeds) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a\nb", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\n\nb\n", {"a", "", "b"}},
+      {"a\n\n", {"a", ""}},
+      {"\n", {""}},
+      {"\r\n", {""}},
+      {"a\rb", {"a\rb"}},
+      {"x\r", {"x\r"}},
+      {"x\r\r\n", {"x\r"}},  // only the "\r" right before "\n" goes
+      {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Shape> expected = one_per_line(c.lines);
+    EXPECT_EQ(shapes(EntryParser(ParseMode::Line).parse(c.text)), expected) << c.text;
+    // A pattern has no effect in line mode.
+    Result<EntryParser> patterned = EntryParser(ParseMode::Line).with_entry_pattern("a");
+    ASSERT_TRUE(patterned);
+    EXPECT_EQ(patterned.value().mode, ParseMode::Line);
+    EXPECT_EQ(shapes(patterned.value().parse(c.text)), expected) << c.text;
+  }
+}
+
+TEST(EntryParser, BlockModeStartsEntriesAtTimestamps) {
+  struct Case {
+    std::string text;
+    std::vector<Shape> entries;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"header\n2024-01-01 10:00:00 start\n  detail\n[2024-01-01 10:00:01] next\n",
+       {{1, {"header"}}, {2, {"2024-01-01 10:00:00 start", "  detail"}}, {4, {"[2024-01-01 10:00:01] next"}}}},
+      {"a\nb\nc", {{1, {"a"}}, {2, {"b"}}, {3, {"c"}}}},  // no timestamps: one entry per line
+      {"2024-01-01 10:00:00 a\nb\nc", {{1, {"2024-01-01 10:00:00 a", "b", "c"}}}},
+      {"x\ny\n2024-01-01 10:00:00 a\r\n\r\nb\r\n",
+       {{1, {"x", "y"}}, {3, {"2024-01-01 10:00:00 a", "", "b"}}}},
+      {"(2024/01/01T10:00:00\n2024-01-02 10:00:00\n",
+       {{1, {"(2024/01/01T10:00:00"}}, {2, {"2024-01-02 10:00:00"}}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shapes(EntryParser(ParseMode::Block).parse(c.text)), c.entries) << c.text;
+  }
+}
+
+// A copy of a block entry has its own list of further lines.
+TEST(Entry, CopiesOwnTheirFurtherLines) {
+  Entry block = Entry::from_line("start", 4);
+  block.append_line("detail");
+  Entry copy = block;
+  copy.append_line("more");
+  Entry assigned = Entry::from_line("x", 1);
+  assigned = copy;
+  block.append_line("other");
+  EXPECT_EQ(block.content(), "start\ndetail\nother");
+  EXPECT_EQ(copy.content(), "start\ndetail\nmore");
+  EXPECT_EQ(assigned.content(), "start\ndetail\nmore");
+  EXPECT_EQ(assigned.line_numbers(), (std::vector<std::uint64_t>{4, 5, 6}));
+  EXPECT_EQ(Entry(Entry::from_line("one", 9)).line_count(), 1u);
+}
+
+TEST(EntryParser, BlockModeWithPattern) {
+  struct Case {
+    std::string pattern;
+    std::string text;
+    std::vector<Shape> entries;
+  };
+  const Case cases[] = {
+      {"ERROR", "x\nERROR a\ny\nERROR b", {{1, {"x"}}, {2, {"ERROR a", "y"}}, {4, {"ERROR b"}}}},
+      {"ERROR", "a\nb\nc", {{1, {"a"}}, {2, {"b"}}, {3, {"c"}}}},              // matches no line
+      {"ERROR", "ERROR a\nb\nc", {{1, {"ERROR a"}}, {2, {"b"}}, {3, {"c"}}}},  // only the first
+      {"", "a\nb\n\nc", {{1, {"a"}}, {2, {"b"}}, {3, {""}}, {4, {"c"}}}},
+      {"^b", "a\nab\nb1\nb2", {{1, {"a", "ab"}}, {3, {"b1"}}, {4, {"b2"}}}},  // "^" anchors at line start
+      {"b$", "b\nab\nba\n", {{1, {"b"}}, {2, {"ab", "ba"}}}},
+      {"^$", "a\n\nb\n\n", {{1, {"a"}}, {2, {"", "b"}}, {4, {""}}}},
+      // A pattern replaces any timestamp rule: the timestamped line is no start here.
+      {"^>", "> a\n2024-01-01 10:00:00 x\n> b", {{1, {"> a", "2024-01-01 10:00:00 x"}}, {3, {"> b"}}}},
+      {R"(^\d+:)", "1: a\n\xD9\xA3: b\nc\n", {{1, {"1: a"}}, {2, {"\xD9\xA3: b", "c"}}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shapes(with_pattern(c.pattern).parse(c.text)), c.entries) << c.pattern << " / " << c.text;
+  }
+  // A later pattern replaces the earlier one and keeps the mode.
+  Result<EntryParser> twice = with_pattern("x").with_entry_pattern("ERROR");
+  ASSERT_TRUE(twice);
+  EXPECT_EQ(twice.value().mode, ParseMode::Block);
+  EXPECT_EQ(twice.value().parse("x\nERROR a\nx").size(), 2u);
+}
+
+TEST(EntryParser, InvalidPatternMessage) {
+  struct Case {
+    std::string pattern, message;
+  };
+  const Case cases[] = {
+      {"(", "Invalid entry pattern '(': missing ): ("},
+      // The error names the pattern as written, not its expanded classes.
+      {R"(\d(\w)", R"(Invalid entry pattern '\d(\w': missing ): \d(\w)"},
+      {R"([a-\d])", R"(Invalid entry pattern '[a-\d]': invalid escape sequence: \d)"},
+      {R"((a)\1)", R"(Invalid entry pattern '(a)\1': invalid escape sequence: \1)"},
+  };
+  for (const Case& c : cases) {
+    Result<EntryParser> parser = EntryParser(ParseMode::Block).with_entry_pattern(c.pattern);
+    ASSERT_FALSE(parser) << c.pattern;
+    EXPECT_EQ(parser.error(), c.message);
+  }
+}
+
+TEST(EntryParser, EveryLineOfRealLogsLandsOnceInOrder) {
+  const std::filesystem::path dir = std::filesystem::path(MORVANE_DATA_DIR) / "logs";
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no log data at " << dir;
+  const std::vector<EntryParser> parsers = {EntryParser(ParseMode::Line), EntryParser(ParseMode::Block),
+                                            with_pattern(R"(^\S+\s)"), with_pattern("(?i)error")};
+  int logs = 0;
+  for (const auto& file : std::filesystem::directory_iterator(dir)) {
+    if (file.path().extension() != ".log") continue;
+    ++logs;
+    std::ifstream in(file.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The lines as they should come out: "\r\n" ends read as "\n", and a
+    // final line end opens no further line.
+    std::string expected;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) expected.push_back(text[i]);
+    }
+    if (expected.ends_with('\n')) expected.pop_back();
+    for (const EntryParser& parser : parsers) {
+      const std::vector<Entry> entries = parser.parse(text);
+      std::string joined;
+      std::uint64_t next = 1;
+      for (const Entry& e : entries) {
+        EXPECT_EQ(e.first_line_number(), next) << file.path();
+        next += e.line_count();
+        if (!joined.empty() || e.first_line_number() > 1) joined.push_back('\n');
+        e.append_content(joined);
+      }
+      EXPECT_TRUE(joined == expected) << file.path();
+      if (parser.mode == ParseMode::Line) {
+        EXPECT_EQ(entries.size(), next - 1);
+      }
+    }
+  }
+  EXPECT_EQ(logs, 16);
+}
+
+TEST(EntryParser, HundredMegabyteLine) {
+  std::string text = "x\n";
+  text.append(100u << 20, 'a');
+  text.append("\r\nERROR\n");
+  const std::size_t long_line = (100u << 20);
+  // The pattern search runs through the whole long line.
+  for (const EntryParser& parser :
+       {EntryParser(ParseMode::Line), EntryParser(ParseMode::Block), with_pattern("a$|ERROR")}) {
+    const std::vector<Entry> entries = parser.parse(text);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].line(0).size(), long_line);
+    EXPECT_EQ(entries[2].line(0), "ERROR");
+  }
+  // Without a start after the long line, block mode falls back to lines.
+  EXPECT_EQ(with_pattern("ERROR").parse(std::string_view(text).substr(0, text.size() - 7)).size(), 2u);
+}
+
+// ---- Timestamp prefix -----------------------------------------------------
+
+TEST(TimestampPrefix, Examples) {
+  struct Case {
+    std::string line;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"2024-01-01 10:00:00", true},
+      {"2024-01-01\t10:00:00 x", true},
+      {"(2024/01/01T10:00:00", true},
+      {"[2024-01/02 10:00:00]", true},  // separators chosen independently
+      {"2024-01-01\xE3\x80\x80" "10:00:00", true},  // U+3000 is White_Space
+      {"\xD9\xA2\xD9\xA0\xD9\xA2\xD9\xA4-01-01 10:00:00", true},  // Arabic-Indic digits
+      {" 2024-01-01 10:00:00", false},
+      {"2024-01-01 10:00", false},
+      {"2024-01-01  10:00:00", false},  // exactly one separator
+      {"[(2024-01-01 10:00:00", false},
+      {"2024-01-01t10:00:00", false},
+      {"2024-1-01 10:00:00", false},
+      {"2024-01-01\xE2\x80\x8B" "10:00:00", false},  // U+200B is not White_Space
+      {"2024-01-01 10:00:0\xFF", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(has_timestamp_prefix(c.line), c.expected) << c.line;
+}
+
+// Lines near a timestamp prefix: each slot of the prefix is usually right and
+// sometimes replaced by a near miss.
+std::string near_timestamp(std::mt19937& rng) {
+  const std::vector<std::string> digits = {"0", "5", "9", "\xD9\xA3", "\xEF\xBC\x91", "\xE0\xA5\xA9"};
+  const std::vector<std::string> not_digits = {"a", "\xC2\xB2", "\xFF", "\xD9", "", " ", "-"};
+  const std::vector<std::string> spaces = {" ", "\t", "\n", "\x0B", "\xC2\x85", "\xC2\xA0", "\xE3\x80\x80",
+                                           "\xE2\x80\xA8", "T"};
+  const std::vector<std::string> not_spaces = {"t", "\xE2\x80\x8B", "_", "", "  "};
+  std::uniform_int_distribution<int> percent(0, 99);
+  const auto pick = [&](const std::vector<std::string>& good, const std::vector<std::string>& bad) {
+    const std::vector<std::string>& from = percent(rng) < 97 ? good : bad;
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+  };
+  const auto literal = [&](std::vector<std::string> good) { return pick(good, {"", ".", "x", ":"}); };
+  std::string line;
+  const int open = percent(rng);
+  if (open < 20) line += "[";
+  else if (open < 30) line += "(";
+  else if (open < 33) line += " ";
+  for (int i = 0; i < 4; ++i) line += pick(digits, not_digits);
+  line += literal({"-", "/"});
+  for (int i = 0; i < 2; ++i) line += pick(digits, not_digits);
+  line += literal({"-", "/"});
+  for (int i = 0; i < 2; ++i) line += pick(digits, not_digits);
+  line += pick(spaces, not_spaces);
+  for (int part = 0; part < 3; ++part) {
+    if (part > 0) line += literal({":"});
+    for (int i = 0; i < 2; ++i) line += pick(digits, not_digits);
+  }
+  if (percent(rng) < 50) line += " rest";
+  return line;
+}
+
+TEST(TimestampPrefix, AgreesWithCompiledPattern) {
+  // The pattern with explicit Unicode classes, independent of the rewriting
+  // of user patterns; and the pattern text through that rewriting.
+  const RE2 explicit_classes(
+      R"(^[\[\(]?\p{Nd}{4}[-/]\p{Nd}{2}[-/]\p{Nd}{2})"
+      R"([T\x{9}-\x{D}\x{20}\x{85}\x{A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F}\x{205F}\x{3000}])"
+      R"(\p{Nd}{2}:\p{Nd}{2}:\p{Nd}{2})",
+      regex::options());
+  ASSERT_TRUE(explicit_classes.ok()) << explicit_classes.error();
+  Result<std::shared_ptr<const RE2>> rewritten = regex::compile(TIMESTAMP_RE);
+  ASSERT_TRUE(rewritten) << rewritten.error();
+
+  std::mt19937 rng(20240101);
+  int matched = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = near_timestamp(rng);
+    const bool expected = RE2::PartialMatch(line, explicit_classes);
+    ASSERT_EQ(has_timestamp_prefix(line), expected) << line;
+    ASSERT_EQ(RE2::PartialMatch(line, *rewritten.value()), expected) << line;
+    matched += expected;
+  }
+  // Both outcomes are well represented.
+  EXPECT_GT(matched, 2000);
+  EXPECT_LT(matched, 18000);
+}
+
+// ---- Unicode classes of user patterns ---------------------------------------
+
+TEST(UnicodeClasses, RewrittenInsideAndOutsideBrackets) {
+  struct Case {
+    std::string pattern, text;
+    bool matches;
+  };
+  const std::string arabic_three = "\xD9\xA3", ideographic_space = "\xE3\x80\x80", e_acute = "\xC3\xA9";
+  const Case cases[] = {
+      {R"(^\d$)", arabic_three, true},
+      {R"(^\D$)", arabic_three, false},
+      {R"(^\D$)", "x", true},
+      {R"(^[\d]$)", arabic_three, true},
+      {R"(^[^\d]$)", arabic_three, false},
+      {R"(^[^\D]$)", arabic_three, true},
+      {R"(^\d$)", "\xC2\xB2", false},  // superscript two is not Nd
+      {R"(^\s$)", ideographic_space, true},
+      {R"(^\s$)", "\n", true},
+      {R"(^\S$)", ideographic_space, false},
+      {R"(^[\s]$)", "\xC2\x85", true},
+      {R"(^[^\s]$)", "\xE2\x80\x8B", true},
+      {R"(^[\S]$)", ideographic_space, false},
+      {R"(^\w+$)", e_acute + "_" + arabic_three + "\xE4\xB8\xAD", true},
+      {R"(^\w$)", "-", false},
+      {R"(^\W$)", e_acute, false},
+      {R"(^[\W]$)", "-", true},
+      {R"(^[^\W]$)", e_acute, true},
+      {R"(^[x\W]$)", e_acute, false},
+      {R"(^[x\W]$)", "x", true},
+      // A "-" after a class escape stays a literal.
+      {R"(^[\d-z]$)", "-", true},
+      {R"(^[\d-z]$)", "m", false},
+      {R"(^[\s-]$)", "-", true},
+      // Escaped backslashes, quoting and bracket forms are left alone.
+      {R"(^\\d$)", R"(\d)", true},
+      {R"(^\\\d$)", "\\" + arabic_three, true},
+      {R"(^\Q\d\E\d$)", R"(\d)" + arabic_three, true},
+      {R"(^\Q\d$)", R"(\d$)", true},
+      {R"(^[]\d]$)", "]", true},
+      {R"(^[^]\d]$)", "x", true},
+      {R"(^[\]\d]+$)", "]" + arabic_three, true},
+      {R"(^[[:alpha:]\d]+$)", "a" + arabic_three, true},
+      {R"(^[[\d]+$)", "[" + arabic_three, true},
+      {R"(^\pN$)", arabic_three, true},
+      {R"(^\x{663}\d$)", arabic_three + arabic_three, true},
+      {R"((?i)^[\w]$)", "\xC3\x89", true},
+  };
+  for (const Case& c : cases) {
+    Result<std::shared_ptr<const RE2>> re = regex::compile(c.pattern);
+    ASSERT_TRUE(re) << c.pattern << ": " << re.error();
+    EXPECT_EQ(RE2::PartialMatch(c.text, *re.value()), c.matches) << c.pattern << " on " << c.text;
+  }
+}
+
+// ---- One JSON document ------------------------------------------------------
+
+TEST(JsonDocument, MapDetection) {
+  struct Case {
+    std::string text;
+    bool map;
+  };
+  const Case cases[] = {
+      {R"({"a": {}, "b": {"x": 1}, "c": 3})", true},  // 2 of 3
+      {R"({"a": {}, "b": 3})", false},               // 0.5 is not more than half
+      {R"({"a": {}})", false},                       // fewer than two members
+      {R"({"a": {}, "b": {}})", true},
+      {R"([{}, {}])", false},
+      {R"("x")", false},
+      {"not json", false},
+      {R"({"a": {}, "b": {}} x)", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_json_map(c.text), c.map) << c.text;
+}
+
+TEST(JsonDocument, ReadersAndTheirMessages) {
+  auto map = parse_json_map(R"({"b": {"k": 2}, "a": 1, "b": {"k": 3}})");
+  ASSERT_TRUE(map) << map.error();
+  EXPECT_EQ(map.value().second, (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(map.value().first.size(), 2u);
+  EXPECT_EQ(map.value().first[0], json::Value(std::uint64_t{1}));
+  EXPECT_EQ(json::to_compact(map.value().first[1]), R"({"k":3})");  // a repeated key keeps its last value
+
+  auto array = parse_json_array(" [1, \"x\", {}] \n");
+  ASSERT_TRUE(array) << array.error();
+  EXPECT_EQ(array.value().size(), 3u);
+  auto object = parse_json_array(R"({"a": {}, "b": 3})");
+  ASSERT_TRUE(object);
+  ASSERT_EQ(object.value().size(), 1u);
+  EXPECT_TRUE(object.value()[0].is_object());
+
+  struct Case {
+    bool map_reader;
+    std::string text, message;
+  };
+  const Case cases[] = {
+      {false, "3", "Expected JSON array or object, got other type"},
+      {false, R"("x")", "Expected JSON array or object, got other type"},
+      {false, "null", "Expected JSON array or object, got other type"},
+      {false, "[1] [2]", "JSON parse error: trailing characters at line 1 column 5"},
+      {true, "[1]", "Expected JSON object/map, got other type"},
+      {true, "{", "JSON parse error: EOF while parsing an object at line 1 column 2"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = c.map_reader ? parse_json_map(c.text).error() : parse_json_array(c.text).error();
+    EXPECT_EQ(error, c.message) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace morvane

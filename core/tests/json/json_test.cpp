@@ -1,0 +1,527 @@
+#include "json/value.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace morvane::json {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string compact_or_error(std::string_view text) {
+  Result<Value> r = parse(text);
+  return r.ok() ? to_compact(r.value()) : "error: " + r.error();
+}
+
+// ---- Reading --------------------------------------------------------------
+
+// The conformance suite: y_ files read, n_ files are rejected; our rules turn
+// none of them around. Each i_ file's outcome is pinned here: the compact text
+// of what it reads as, or the description it is rejected with. Lone
+// surrogates and bytes that are not UTF-8 are rejected, since a string holds
+// UTF-8; a byte-order mark is not JSON whitespace.
+TEST(JsonReader, ConformanceSuite) {
+  const fs::path dir = fs::path(MORVANE_DATA_DIR) / "json-parsing";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "conformance suite not found at " << dir;
+  const std::map<std::string, std::string> implementation_defined = {
+      {"i_number_double_huge_neg_exp.json", "[0.0]"},
+      {"i_number_huge_exp.json", "number out of range"},
+      {"i_number_neg_int_huge_exp.json", "number out of range"},
+      {"i_number_pos_double_huge_exp.json", "number out of range"},
+      {"i_number_real_neg_overflow.json", "number out of range"},
+      {"i_number_real_pos_overflow.json", "number out of range"},
+      {"i_number_real_underflow.json", "[0.0]"},
+      {"i_number_too_big_neg_int.json", "[-1.2312312312312312e+29]"},
+      {"i_number_too_big_pos_int.json", "[1e+20]"},
+      {"i_number_very_big_negative_int.json", "[-2.3746237467327687e+47]"},
+      {"i_object_key_lone_2nd_surrogate.json", "invalid unicode code point"},
+      {"i_string_1st_surrogate_but_2nd_missing.json", "lone leading surrogate in hex escape"},
+      {"i_string_1st_valid_surrogate_2nd_invalid.json", "lone leading surrogate in hex escape"},
+      {"i_string_UTF-16LE_with_BOM.json", "expected value"},
+      {"i_string_UTF-8_invalid_sequence.json", "invalid unicode code point"},
+      {"i_string_UTF8_surrogate_U+D800.json", "invalid unicode code point"},
+      {"i_string_incomplete_surrogate_and_escape_valid.json", "unexpected end of hex escape"},
+      {"i_string_incomplete_surrogate_pair.json", "invalid unicode code point"},
+      {"i_string_incomplete_surrogates_escape_valid.json", "lone leading surrogate in hex escape"},
+      {"i_string_invalid_lonely_surrogate.json", "lone leading surrogate in hex escape"},
+      {"i_string_invalid_surrogate.json", "lone leading surrogate in hex escape"},
+      {"i_string_invalid_utf-8.json", "invalid unicode code point"},
+      {"i_string_inverted_surrogates_U+1D11E.json", "invalid unicode code point"},
+      {"i_string_iso_latin_1.json", "invalid unicode code point"},
+      {"i_string_lone_second_surrogate.json", "invalid unicode code point"},
+      {"i_string_lone_utf8_continuation_byte.json", "invalid unicode code point"},
+      {"i_string_not_in_unicode_range.json", "invalid unicode code point"},
+      {"i_string_overlong_sequence_2_bytes.json", "invalid unicode code point"},
+      {"i_string_overlong_sequence_6_bytes.json", "invalid unicode code point"},
+      {"i_string_overlong_sequence_6_bytes_null.json", "invalid unicode code point"},
+      {"i_string_truncated-utf-8.json", "invalid unicode code point"},
+      {"i_string_utf16BE_no_BOM.json", "expected value"},
+      {"i_string_utf16LE_no_BOM.json", "expected value"},
+      {"i_structure_500_nested_arrays.json", "recursion limit exceeded"},
+      {"i_structure_UTF-8_BOM_empty_object.json", "expected value"},
+  };
+  std::set<std::string> seen;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".json") continue;
+    Result<Value> r = parse(read_bytes(entry.path()));
+    switch (name[0]) {
+      case 'y':
+        EXPECT_TRUE(r.ok()) << name << ": " << r.error();
+        break;
+      case 'n':
+        EXPECT_FALSE(r.ok()) << name << " read as " << to_compact(r.value());
+        break;
+      case 'i': {
+        seen.insert(name);
+        auto it = implementation_defined.find(name);
+        ASSERT_NE(it, implementation_defined.end()) << name << " has no pinned outcome";
+        if (r.ok()) {
+          EXPECT_EQ(to_compact(r.value()), it->second) << name;
+        } else {
+          EXPECT_EQ(r.error().substr(0, r.error().find(" at line ")), it->second) << name;
+        }
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(seen.size(), implementation_defined.size());
+}
+
+// Every description once, with the place where reading stopped.
+TEST(JsonReader, ErrorMessages) {
+  const std::string deepest(128, '[');
+  const std::pair<std::string, std::string> cases[] = {
+      {"[1", "EOF while parsing a list at line 1 column 3"},
+      {"{\"a\":1", "EOF while parsing an object at line 1 column 7"},
+      {"\"abc", "EOF while parsing a string at line 1 column 5"},
+      {" \n ", "EOF while parsing a value at line 2 column 2"},
+      {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+      {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+      {"{\"a\":1 \"b\":2}", "expected `,` or `}` at line 1 column 8"},
+      {"[tru]", "expected ident at line 1 column 5"},
+      {"[1,\n  2,\r\n  x]", "expected value at line 3 column 3"},
+      {"\"\\x\"", "invalid escape at line 1 column 3"},
+      {"-a", "invalid number at line 1 column 2"},
+      {"[01]", "invalid number at line 1 column 3"},
+      {"[1e400]", "number out of range at line 1 column 7"},
+      {"\"\\udc00\"", "invalid unicode code point at line 1 column 8"},
+      {"\"a\x1F\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+      {"{1:2}", "key must be a string at line 1 column 2"},
+      {"\"\\ud800x\"", "lone leading surrogate in hex escape at line 1 column 8"},
+      {"[1,]", "trailing comma at line 1 column 4"},
+      {"{\"a\":1,}", "trailing comma at line 1 column 8"},
+      {"[] x", "trailing characters at line 1 column 4"},
+      {"\"\\ud800\\x\"", "unexpected end of hex escape at line 1 column 9"},
+      {deepest, "recursion limit exceeded at line 1 column 128"},
+      // Columns count characters, not bytes; bytes that are not UTF-8 are
+      // refused inside strings and cannot appear anywhere else.
+      {"[\"\xC3\xA9\", x]", "expected value at line 1 column 7"},
+      {"[\"a\xFF\"]", "invalid unicode code point at line 1 column 4"},
+      {"[\"\xE6\x97\"]", "invalid unicode code point at line 1 column 3"},
+      {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
+  };
+  for (const auto& [text, message] : cases) {
+    Result<Value> r = parse(text);
+    ASSERT_FALSE(r.ok()) << text;
+    EXPECT_EQ(r.error(), message) << text;
+  }
+}
+
+TEST(JsonReader, NestingStopsAtTheLimit) {
+  std::string deepest;
+  for (int i = 0; i < 127; ++i) deepest += i % 2 ? "{\"k\":" : "[";
+  std::string closing;
+  for (int i = 126; i >= 0; --i) closing += i % 2 ? "}" : "]";
+  EXPECT_TRUE(parse(deepest + closing).ok());
+  EXPECT_EQ(parse(deepest + "[]" + closing).error(), "recursion limit exceeded at line 1 column 380");
+  // Far past the limit: stops there instead of exhausting the stack.
+  EXPECT_EQ(parse(std::string(1'000'000, '[')).error(), "recursion limit exceeded at line 1 column 128");
+}
+
+TEST(JsonReader, NumberForms) {
+  struct Case {
+    const char* text;
+    Value expected;
+  };
+  constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
+  constexpr std::int64_t kI64Min = std::numeric_limits<std::int64_t>::min();
+  const Case cases[] = {
+      {"0", Value(std::uint64_t{0})},
+      {"18446744073709551615", Value(kU64Max)},
+      {"18446744073709551616", Value(18446744073709551616.0)},
+      {"-1", Value(std::int64_t{-1})},
+      {"-9223372036854775808", Value(kI64Min)},
+      {"-9223372036854775809", Value(-9223372036854775809.0)},
+      {"1.0", Value(1.0)},
+      {"1E2", Value(100.0)},
+      {"1e+2", Value(100.0)},
+      {"25e-1", Value(2.5)},
+      {"0.000", Value(0.0)},
+      {"0e999999999999999999999", Value(0.0)},
+      {"1e-999999999999999999999", Value(0.0)},
+      {"123456789012345678901234567890", Value(1.2345678901234568e+29)},
+      // The digits that fit one u64 are kept, further fraction digits are dropped.
+      {"18446744073709551615.9", Value(18446744073709551615.0)},
+      // Formed as digits times or divided by a power of ten, so not always
+      // the nearest double: these lie one unit in the last place off.
+      {"237962e23", Value(2.3796199999999997e+28)},
+      {"5.756589e-305", Value(5.756588999999999e-305)},
+      {"1.2345678901234567e-300", Value(1.234567890123457e-300)},
+      {"78424175982630892e-312", Value(7.84241759826309e-296)},  // divided by 1e308, then by 1e4
+      {"1.7976931348623157e308", Value(std::numeric_limits<double>::max())},
+      {"4.9e-324", Value(std::numeric_limits<double>::denorm_min())},
+  };
+  for (const Case& c : cases) {
+    Result<Value> r = parse(c.text);
+    ASSERT_TRUE(r.ok()) << c.text << ": " << r.error();
+    EXPECT_EQ(r.value(), c.expected) << c.text << " read as " << to_compact(r.value());
+  }
+  Result<Value> negative_zero = parse("-0");
+  ASSERT_EQ(negative_zero.value().kind(), Value::Kind::F64);
+  EXPECT_TRUE(std::signbit(std::get<double>(negative_zero.value().data)));
+  EXPECT_EQ(parse("-1.8e308").error(), "number out of range at line 1 column 9");
+}
+
+TEST(JsonReader, LiteralsStringsAndWhitespace) {
+  const std::pair<std::string, std::string> cases[] = {
+      {" \t\r\n[true,false,null] \t\r\n", "[true,false,null]"},
+      {"\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"", "\"\\\"\\\\/\\b\\f\\n\\r\\t\""},
+      {"\"\\u00e9\\u00C9\\u20ac\"", "\"\xC3\xA9\xC3\x89\xE2\x82\xAC\""},
+      {"\"\\ud83d\\ude00 \xF0\x9F\x98\x80\"", "\"\xF0\x9F\x98\x80 \xF0\x9F\x98\x80\""},
+      {"\"a\\u0000b\"", "\"a\\u0000b\""},
+      {"\"\x7F long enough to pass the eight-byte scan\"", "\"\x7F long enough to pass the eight-byte scan\""},
+  };
+  for (const auto& [text, compact] : cases) EXPECT_EQ(compact_or_error(text), compact) << text;
+  EXPECT_EQ(parse("\"a\\u0000b\"").value(), Value(std::string("a\0b", 3)));
+  // Anything but JSON whitespace after the value is refused.
+  EXPECT_EQ(parse("1\f").error(), "trailing characters at line 1 column 2");
+  EXPECT_EQ(parse("{}\xC2\xA0").error(), "trailing characters at line 1 column 3");
+}
+
+// Members end sorted by key in byte order, the last of a repeated key kept,
+// Checked against a plain map on objects of many sizes, with repeated keys.
+TEST(JsonReader, ObjectsSortedLastDuplicateWins) {
+  EXPECT_EQ(compact_or_error("{\"b\":1,\"a\":2,\"b\":3,\"\xC3\xA9\":4,\"B\":5}"),
+            "{\"B\":5,\"a\":2,\"b\":3,\"\xC3\xA9\":4}");
+  // Keys alike in their first eight bytes, or apart only by a NUL.
+  EXPECT_EQ(compact_or_error("{\"profile_image\":1,\"profile_bg\":2,\"profile_\":3,\"a\\u0000\":4,\"a\":5,\"profile_bg\":6}"),
+            "{\"a\":5,\"a\\u0000\":4,\"profile_\":3,\"profile_bg\":6,\"profile_image\":1}");
+  std::uint64_t seed = 7;
+  for (int size : {0, 1, 2, 5, 24, 25, 60, 300}) {
+    std::string text = "{";
+    std::map<std::string, std::uint64_t> expected;
+    for (int i = 0; i < size; ++i) {
+      seed = seed * 6364136223846793005u + 1442695040888963407u;
+      const std::string key = "k" + std::to_string((seed >> 33) % (size / 2 + 1));
+      text += (i ? "," : "") + ("\"" + key + "\":") + std::to_string(i);
+      expected[key] = static_cast<std::uint64_t>(i);
+    }
+    text += "}";
+    Object object;
+    for (const auto& [key, value] : expected) object.push_back({key, Value(value)});
+    Result<Value> r = parse(text);
+    ASSERT_TRUE(r.ok()) << text;
+    EXPECT_EQ(r.value(), Value(object)) << text;
+  }
+}
+
+// ---- Value operations ---------------------------------------------------
+
+TEST(JsonValue, FindSetMemberAndEquality) {
+  Object object;
+  set_member(object, "m", Value(std::uint64_t{1}));
+  set_member(object, "a", Value("x"));
+  set_member(object, "z", Value(Null{}));
+  set_member(object, "m", Value(2.0));
+  Value value(object);
+  EXPECT_EQ(to_compact(value), "{\"a\":\"x\",\"m\":2.0,\"z\":null}");
+  ASSERT_NE(value.find("m"), nullptr);
+  EXPECT_EQ(*value.find("m"), Value(2.0));
+  EXPECT_EQ(value.find("b"), nullptr);
+  EXPECT_EQ(Value(Array{}).find("a"), nullptr);
+  value.find("a")->data = true;
+  EXPECT_EQ(*value.find("a"), Value(true));
+
+  // Numbers compare by form and value.
+  EXPECT_NE(Value(std::uint64_t{1}), Value(std::int64_t{1}));
+  EXPECT_NE(Value(std::uint64_t{1}), Value(1.0));
+  EXPECT_NE(Value(std::nan("")), Value(std::nan("")));
+  EXPECT_EQ(parse("[1,-1,1.5,{\"a\":[]}]").value(),
+            Value(Array{Value(std::uint64_t{1}), Value(std::int64_t{-1}), Value(1.5), Value(Object{{"a", Value(Array{})}})}));
+}
+
+// ---- Writing ------------------------------------------------------------
+
+TEST(JsonWriter, Float64Forms) {
+  const std::pair<double, const char*> cases[] = {
+      {1.0, "1.0"},
+      {1500.0, "1500.0"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e+16"},
+      {1e20, "1e+20"},
+      {12.5, "12.5"},
+      {-12.5, "-12.5"},
+      {0.25, "0.25"},
+      {0.00001, "0.00001"},
+      {0.000012, "0.000012"},
+      {1e-6, "1e-6"},
+      {1e-7, "1e-7"},
+      {1.5e-7, "1.5e-7"},
+      {0.1, "0.1"},
+      {100.0, "100.0"},
+      {33.33333333333333, "33.33333333333333"},
+      {123456789.125, "123456789.125"},
+      {1.2345678901234567e16, "1.2345678901234568e+16"},
+      {5e-324, "5e-324"},
+      {-1.7976931348623157e308, "-1.7976931348623157e+308"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {std::numeric_limits<double>::infinity(), "null"},
+      {-std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const auto& [x, text] : cases) {
+    std::string out;
+    write_f64(out, x);
+    EXPECT_EQ(out, text);
+  }
+}
+
+TEST(JsonWriter, Float32Forms) {
+  const std::pair<float, const char*> cases[] = {
+      {0.1f, "0.1"},
+      {1.0f / 3.0f, "0.33333334"},
+      {0.000001f, "0.000001"},
+      {1e-7f, "1e-7"},
+      {1e12f, "1000000000000.0"},
+      {1e13f, "1e+13"},
+      {16777216.0f, "16777216.0"},
+      {-2.5f, "-2.5"},
+      {-0.0f, "-0.0"},
+      {std::numeric_limits<float>::quiet_NaN(), "null"},
+  };
+  for (const auto& [x, text] : cases) {
+    std::string out;
+    write_f32(out, x);
+    EXPECT_EQ(out, text);
+  }
+}
+
+TEST(JsonWriter, StringsAndIntegers) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "\"plain\""},
+      {"q\"b\\", "\"q\\\"b\\\\\""},
+      {"\b\t\n\f\r", "\"\\b\\t\\n\\f\\r\""},
+      {std::string("\0\x01\x1B\x1F", 4), "\"\\u0000\\u0001\\u001b\\u001f\""},
+      {"\x7F/\xC3\xA9\xE6\x97\xA5", "\"\x7F/\xC3\xA9\xE6\x97\xA5\""},
+      {"", "\"\""},
+      // Past the eight-byte scan.
+      {"0123456789\x1F" "abcdefgh\xC3\xA9\"ijklmnopq\\", "\"0123456789\\u001fabcdefgh\xC3\xA9\\\"ijklmnopq\\\\\""},
+  };
+  for (const auto& [text, written] : cases) {
+    std::string out;
+    write_string(out, text);
+    EXPECT_EQ(out, written);
+  }
+  std::string out;
+  write_u64(out, std::numeric_limits<std::uint64_t>::max());
+  out += ' ';
+  write_i64(out, std::numeric_limits<std::int64_t>::min());
+  out += ' ';
+  write_i64(out, 0);
+  EXPECT_EQ(out, "18446744073709551615 -9223372036854775808 0");
+}
+
+void write_record(Writer& w) {
+  w.begin_object();
+  w.key("name");
+  w.string("a\tb");
+  w.key("ranges");
+  w.begin_array();
+  w.begin_array();
+  w.u64(1);
+  w.u64(3);
+  w.end_array();
+  w.end_array();
+  w.key("samples");
+  w.begin_array();
+  w.end_array();
+  w.key("values");
+  w.begin_object();
+  w.end_object();
+  w.key("nested");
+  w.begin_object();
+  w.key("x");
+  w.null();
+  w.key("y");
+  w.boolean(false);
+  w.end_object();
+  w.key("numbers");
+  w.begin_array();
+  w.i64(-3);
+  w.f64(0.1);
+  w.f32(0.1f);
+  w.value(parse("{\"b\":[],\"a\":[2]}").value());
+  w.end_array();
+  w.end_object();
+}
+
+TEST(JsonWriter, StreamsRecordsIndentedAndCompact) {
+  std::string indented;
+  Writer pretty(indented, true);
+  write_record(pretty);
+  EXPECT_EQ(indented,
+            "{\n"
+            "  \"name\": \"a\\tb\",\n"
+            "  \"ranges\": [\n"
+            "    [\n"
+            "      1,\n"
+            "      3\n"
+            "    ]\n"
+            "  ],\n"
+            "  \"samples\": [],\n"
+            "  \"values\": {},\n"
+            "  \"nested\": {\n"
+            "    \"x\": null,\n"
+            "    \"y\": false\n"
+            "  },\n"
+            "  \"numbers\": [\n"
+            "    -3,\n"
+            "    0.1,\n"
+            "    0.1,\n"
+            "    {\n"
+            "      \"a\": [\n"
+            "        2\n"
+            "      ],\n"
+            "      \"b\": []\n"
+            "    }\n"
+            "  ]\n"
+            "}");
+  std::string compact;
+  Writer tight(compact, false);
+  write_record(tight);
+  EXPECT_EQ(compact,
+            "{\"name\":\"a\\tb\",\"ranges\":[[1,3]],\"samples\":[],\"values\":{},\"nested\":{\"x\":null,\"y\":false},"
+            "\"numbers\":[-3,0.1,0.1,{\"a\":[2],\"b\":[]}]}");
+  // A whole value through the writer reads back the same.
+  EXPECT_EQ(parse(indented).value(), parse(compact).value());
+  EXPECT_EQ(to_indented(parse("[]").value()), "[]");
+  EXPECT_EQ(to_indented(parse("7").value()), "7");
+}
+
+// ---- Round trip over real documents ---------------------------------------
+
+// A plain reference writer over RapidJSON's document: members sorted by key
+// with the last repeated key kept, strings escaped one character at a time.
+// Floats are written from RapidJSON's own value, so they compare by value.
+void reference_string(std::string& out, const char* s, std::size_t n) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+void reference_compact(std::string& out, const rapidjson::Value& v) {
+  if (v.IsNull()) {
+    out += "null";
+  } else if (v.IsBool()) {
+    out += v.GetBool() ? "true" : "false";
+  } else if (v.IsUint64()) {
+    out += std::to_string(v.GetUint64());
+  } else if (v.IsInt64()) {
+    out += std::to_string(v.GetInt64());
+  } else if (v.IsDouble()) {
+    write_f64(out, v.GetDouble());
+  } else if (v.IsString()) {
+    reference_string(out, v.GetString(), v.GetStringLength());
+  } else if (v.IsArray()) {
+    out += '[';
+    for (rapidjson::SizeType i = 0; i < v.Size(); ++i) {
+      if (i) out += ',';
+      reference_compact(out, v[i]);
+    }
+    out += ']';
+  } else {
+    std::map<std::string, const rapidjson::Value*> members;  // a later key replaces
+    for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
+      members[std::string(it->name.GetString(), it->name.GetStringLength())] = &it->value;
+    }
+    out += '{';
+    bool first = true;
+    for (const auto& [key, value] : members) {
+      if (!first) out += ',';
+      first = false;
+      reference_string(out, key.data(), key.size());
+      out += ':';
+      reference_compact(out, *value);
+    }
+    out += '}';
+  }
+}
+
+TEST(JsonRoundTrip, RealDocumentsMatchAReferenceWriter) {
+  const fs::path dir = fs::path(MORVANE_DATA_DIR) / "json";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "documents not found at " << dir;
+  std::vector<std::string> documents;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    const std::string bytes = read_bytes(entry.path());
+    if (entry.path().extension() == ".ndjson") {
+      std::istringstream lines(bytes);
+      for (std::string line; std::getline(lines, line);) {
+        if (!line.empty()) documents.push_back(line);
+      }
+    } else if (entry.path().extension() == ".json") {
+      documents.push_back(bytes);
+    }
+  }
+  ASSERT_FALSE(documents.empty());
+  for (const std::string& text : documents) {
+    rapidjson::Document reference;
+    reference.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+    ASSERT_FALSE(reference.HasParseError()) << text.substr(0, 80);
+    std::string expected;
+    reference_compact(expected, reference);
+    Result<Value> ours = parse(text);
+    ASSERT_TRUE(ours.ok()) << ours.error();
+    ASSERT_EQ(to_compact(ours.value()), expected) << text.substr(0, 80);
+  }
+}
+
+}  // namespace
+}  // namespace morvane::json

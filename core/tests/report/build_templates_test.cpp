@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/document.h"
+#include "report/grouped.h"
+#include "analyses/templates.h"
+
+namespace morvane {
+namespace {
+
+// Entries over text lines that it keeps alive (entries view their text).
+// Each entry is a list of lines; line numbers run on from 1 in order.
+class Input {
+ public:
+  explicit Input(std::vector<std::vector<std::string>> entries) : lines_(std::move(entries)) {
+    std::uint64_t number = 1;
+    for (const auto& lines : lines_) {
+      Entry e = Entry::from_line(lines.front(), number);
+      for (std::size_t i = 1; i < lines.size(); ++i) e.append_line(lines[i]);
+      number += lines.size();
+      entries_.push_back(std::move(e));
+    }
+  }
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  // The document of the template build over these entries.
+  AnalysisOutput build(std::optional<std::uint64_t> budget = std::nullopt) const {
+    TemplateExtractor extractor;
+    extractor.process(entries_);
+    OutputBuilder builder;
+    builder.budget = budget;
+    builder.entries = entries_;
+    return std::move(builder).build_from_templates(extractor);
+  }
+
+ private:
+  std::vector<std::vector<std::string>> lines_;
+  std::vector<Entry> entries_;
+};
+
+const AlgorithmResults::Grouped& grouped(const AnalysisOutput& out) {
+  return std::get<AlgorithmResults::Grouped>(out.results.layout);
+}
+
+TEST(BuildFromTemplates, WritesGroupsSamplesRangesAndRarePatterns) {
+  const Input input({{"user 42 logged in"}, {"user 7 logged in"}, {"disk full"}, {"user 9 logged in"}});
+  EXPECT_EQ(to_json(input.build()), R"({
+  "metadata": {
+    "input_file": null,
+    "total_entries": 4,
+    "algorithm": "template_extraction",
+    "reduction_ratio": 1.2241379310344827
+  },
+  "summary": {
+    "unique_patterns": 2,
+    "outliers": 1,
+    "largest_cluster": 3
+  },
+  "results": {
+    "type": "grouped",
+    "groups": [
+      {
+        "id": "group_0",
+        "name": "user logged in",
+        "pattern": "user <NUM> logged in",
+        "count": 3,
+        "percentage": 75.0,
+        "samples": [
+          {
+            "content": "user 42 logged in",
+            "line_numbers": [
+              1,
+              2,
+              4
+            ],
+            "variable_values": {
+              "var_0": [
+                "42",
+                "7",
+                "9"
+              ]
+            }
+          }
+        ],
+        "line_ranges": [
+          [
+            1,
+            2
+          ],
+          [
+            4,
+            4
+          ]
+        ]
+      },
+      {
+        "id": "group_1",
+        "name": "disk full",
+        "pattern": "disk full",
+        "count": 1,
+        "percentage": 25.0,
+        "samples": [
+          {
+            "content": "disk full",
+            "line_numbers": [
+              3
+            ],
+            "variable_values": {}
+          }
+        ],
+        "line_ranges": [
+          [
+            3,
+            3
+          ]
+        ]
+      }
+    ],
+    "outliers": [
+      {
+        "id": "outlier_0",
+        "content": "disk full",
+        "line_number": 3,
+        "reason": "rare_pattern",
+        "score": 0.25
+      }
+    ]
+  }
+})");
+}
+
+TEST(BuildFromTemplates, SamplesShowFiveValuesAndThreeLineNumbersOfFirstLines) {
+  // Block entries on lines 1-4, 5-8, ... : the ranges and line numbers hold
+  // first lines only, the sample holds the whole first entry.
+  std::vector<std::vector<std::string>> entries;
+  for (int i = 1; i <= 7; ++i) entries.push_back({"took " + std::to_string(i) + "ms", "a", "b", "c"});
+  const Input input(std::move(entries));
+  const AnalysisOutput out = input.build();
+  ASSERT_EQ(grouped(out).groups.size(), 1u);
+  const GroupOutput& g = grouped(out).groups[0];
+  ASSERT_EQ(g.samples.size(), 1u);
+  EXPECT_EQ(g.samples[0].content, "took 1ms\na\nb\nc");
+  EXPECT_EQ(g.samples[0].line_numbers, (std::vector<std::uint64_t>{1, 5, 9}));
+  EXPECT_EQ(g.samples[0].variable_values,
+            (TextListMap{{"var_0", {"1ms", "2ms", "3ms", "4ms", "5ms"}}}));
+  EXPECT_EQ(g.line_ranges.size(), 7u);
+  EXPECT_EQ(g.line_ranges[1], (std::pair<std::uint64_t, std::uint64_t>{5, 5}));
+  EXPECT_TRUE(grouped(out).outliers.empty());
+}
+
+TEST(BuildFromTemplates, NoEntriesAndEmptyTextGiveARatioOfZero) {
+  const Input none({});
+  const AnalysisOutput empty = none.build();
+  EXPECT_TRUE(grouped(empty).groups.empty());
+  EXPECT_TRUE(grouped(empty).outliers.empty());
+  EXPECT_EQ(empty.summary.largest_cluster, 0u);
+  EXPECT_EQ(empty.metadata.reduction_ratio, 0.0);
+
+  const Input blank({{""}, {""}});
+  const AnalysisOutput blanks = blank.build();
+  ASSERT_EQ(grouped(blanks).groups.size(), 1u);
+  EXPECT_EQ(grouped(blanks).groups[0].name, "Pattern");
+  EXPECT_EQ(blanks.metadata.reduction_ratio, 0.0);
+}
+
+TEST(GroupedBudget, CutsGroupsThenOutliersByLines) {
+  struct Case {
+    std::optional<std::uint64_t> budget;
+    std::size_t groups, outliers;
+    std::size_t kept_groups, kept_outliers;
+    std::optional<bool> applied;
+  };
+  const Case cases[] = {
+      {std::nullopt, 9, 9, 9, 9, std::nullopt},
+      {50, 4, 3, 2, 1, true},  // (50 - 6) / 15 = 2 groups, (50 - 39) / 9 = 1 outlier
+      {50, 2, 1, 2, 1, false},
+      {50, 1, 9, 1, 2, true},  // fewer groups leave room for outliers: (50 - 24) / 9
+      {36, 4, 2, 2, 0, true},  // 36 - 39 stops at 0
+      {20, 3, 3, 0, 1, true},
+      {21, 3, 0, 1, 0, true},
+      {5, 1, 1, 0, 0, true},
+      {0, 0, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<GroupOutput> groups(c.groups);
+    std::vector<OutlierOutput> outliers(c.outliers);
+    EXPECT_EQ(apply_grouped_budget(c.budget, groups, outliers), c.applied) << c.budget.value_or(999);
+    EXPECT_EQ(groups.size(), c.kept_groups) << c.budget.value_or(999);
+    EXPECT_EQ(outliers.size(), c.kept_outliers) << c.budget.value_or(999);
+  }
+}
+
+TEST(BuildFromTemplates, SummaryAndRatioAreTakenBeforeTheBudgetCut) {
+  const Input input({{"a 1"}, {"a 2"}, {"b"}, {"c"}, {"d"}});
+  const AnalysisOutput full = input.build();
+  const AnalysisOutput cut = input.build(36);
+  EXPECT_EQ(grouped(cut).groups.size(), 2u);
+  EXPECT_EQ(grouped(cut).groups[1].id, "group_1");
+  EXPECT_TRUE(grouped(cut).outliers.empty());
+  EXPECT_EQ(cut.summary.unique_patterns, 4u);
+  EXPECT_EQ(cut.summary.outliers, 3u);
+  EXPECT_EQ(cut.summary.largest_cluster, 2u);
+  EXPECT_EQ(cut.metadata.reduction_ratio, full.metadata.reduction_ratio);
+  EXPECT_EQ(cut.metadata.budget_lines, std::optional<std::uint64_t>(36));
+  EXPECT_EQ(cut.metadata.budget_applied, std::optional<bool>(true));
+
+  const AnalysisOutput roomy = input.build(1000);
+  EXPECT_EQ(roomy.metadata.budget_applied, std::optional<bool>(false));
+  EXPECT_EQ(grouped(roomy).outliers.size(), 3u);
+  EXPECT_NE(to_json(roomy).find("\"budget_lines\": 1000,\n    \"budget_applied\": false"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morvane
