@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "base/text.h"
+#include "base/hash.h"
 
 namespace morvane {
 namespace {
@@ -48,39 +49,11 @@ void for_each_word(std::string_view s, F&& f) {
   if (start != none) f(s.substr(start));
 }
 
-std::uint64_t finish(std::uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ull;
-  h ^= h >> 33;
-  return h;
-}
-
-std::uint64_t hash_bytes(std::string_view s) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
-  std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-  }
-  if (i < s.size()) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, s.data() + i, s.size() - i);
-    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-  }
-  return finish(h);
-}
-
+// The hash of an n-gram's word ids.
 std::uint64_t hash_ids(const std::uint32_t* ids, std::size_t n) {
-  std::uint64_t h = 0x243F6A8885A308D3ull ^ n;
-  for (std::size_t i = 0; i < n; ++i) {
-    h = (h ^ ids[i]) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-  }
-  return finish(h);
+  std::uint64_t h = bytes::process_seed() ^ n;
+  for (std::size_t i = 0; i < n; ++i) h = hash::combine(h, ids[i]);
+  return h;
 }
 
 // Open addressing over ids stored as id + 1 (0 is an empty slot); the
@@ -136,7 +109,7 @@ std::string_view NgramOutlierDetector::word_text(std::uint32_t word) const {
 }
 
 std::uint32_t NgramOutlierDetector::intern_word(std::string_view word) {
-  const std::uint64_t h = hash_bytes(word);
+  const std::uint64_t h = hash::text(word);
   reserve_slot(word_slots_, word_hash_);
   const std::size_t slot =
       probe(word_slots_, h, [&](std::uint32_t id) { return word_hash_[id] == h && word_text(id) == word; });
@@ -266,7 +239,7 @@ std::uint64_t NgramOutlierDetector::ngram_count(std::string_view ngram) const {
       const std::size_t end = std::min(ngram.find(' ', start), ngram.size());
       const std::string_view word = ngram.substr(start, end - start);
       if (word_slots_.empty()) return 0;
-      const std::uint64_t h = hash_bytes(word);
+      const std::uint64_t h = hash::text(word);
       const std::size_t slot =
           probe(word_slots_, h, [&](std::uint32_t id) { return word_hash_[id] == h && word_text(id) == word; });
       if (word_slots_[slot] == 0) return 0;

@@ -1,4 +1,5 @@
 #include "analyses/signature.h"
+#include "base/hash.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,9 @@ const json::Value* nested_source(const json::Value& value) {
   return nullptr;
 }
 
-std::uint64_t mix(std::uint64_t x) {
+// A fixed bijection of the token ids, that orders the prefix tokens apart
+// from the order in which keys were first met.
+std::uint64_t scramble(std::uint64_t x) {
   x += 0x9E3779B97F4A7C15ULL;
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
@@ -33,13 +36,14 @@ std::uint64_t mix(std::uint64_t x) {
 
 // Agrees with `same_shape`: objects of one signature hash alike.
 std::uint64_t shape_hash(const json::Object& object, std::size_t depth) {
-  std::uint64_t h = mix(object.size());
+  const std::uint64_t seed = bytes::process_seed();
+  std::uint64_t h = hash::combine(seed, object.size());
   for (const json::Member& member : object) {
-    h = mix(h ^ std::hash<std::string_view>{}(member.key));
-    h = mix(h + static_cast<std::uint64_t>(json_type_of(member.value)) + 1);
+    h = hash::combine(h, hash::text(member.key, seed));
+    h = hash::combine(h, static_cast<std::uint64_t>(json_type_of(member.value)) + 1);
     if (depth > 0) {
       if (const json::Value* sub = nested_source(member.value)) {
-        h = mix(h ^ shape_hash(*sub->as_object(), depth - 1));
+        h = hash::combine(h, shape_hash(*sub->as_object(), depth - 1));
       }
     }
   }
@@ -292,7 +296,7 @@ SignatureGrouper::Tokens SignatureGrouper::tokens_of(const SchemaSignature& sign
   std::sort(tokens.sorted.begin(), tokens.sorted.end());
   // A pseudo-random but fixed order spreads common keys over the prefixes.
   tokens.prefix = tokens.sorted;
-  std::sort(tokens.prefix.begin(), tokens.prefix.end(), [](std::uint64_t a, std::uint64_t b) { return mix(a) < mix(b); });
+  std::sort(tokens.prefix.begin(), tokens.prefix.end(), [](std::uint64_t a, std::uint64_t b) { return scramble(a) < scramble(b); });
   const double count = static_cast<double>(n);
   std::size_t overlap = std::min<std::size_t>(n, static_cast<std::size_t>(std::ceil(threshold_ * count)));
   overlap = std::max<std::size_t>(overlap, 1);

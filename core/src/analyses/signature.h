@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "json/value.h"
+#include "base/hash.h"
 #include "base/text_list_map.h"
 
 namespace morvane {
@@ -114,7 +115,7 @@ class SignatureGrouper {
   std::vector<std::size_t> group_shape_;
   std::optional<std::size_t> first_empty_group_;
   // Key ids, for the (key, kind) tokens.
-  std::unordered_map<std::string, std::size_t> key_ids_;
+  std::unordered_map<std::string, std::size_t, hash::TextHash, std::equal_to<>> key_ids_;
   // Per group: the tokens of its founding signature, ascending, laid out
   // group after group.
   std::vector<std::uint64_t> group_tokens_;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "words/tokenizer.h"
+#include "base/hash.h"
 
 namespace morvane {
 
@@ -32,11 +33,7 @@ SlotGroups partition_by_slot(const std::vector<Entry>& entries, std::uint64_t sl
   SlotGroups result;
   // Key text to its group's position in `result.groups`; looked up by view,
   // so a key is copied only when its group is made.
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> group_of_key;
+  std::unordered_map<std::string, std::size_t, hash::TextHash, std::equal_to<>> group_of_key;
   std::vector<Token> tokens;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     Tokenizer::tokenize_into(entries[i].line(0), tokens);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "base/text.h"
+#include "base/hash.h"
 
 namespace morvane {
 namespace {
@@ -39,10 +40,6 @@ void walk_objects(const json::Value& value, std::string& path, Visit& visit) {
   path.resize(length);
 }
 
-struct PathHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
 
 }  // namespace
 
@@ -83,7 +80,7 @@ void SubtreeFinder::process(const json::Value& root) {
   std::vector<const json::Value*> objects;
   std::vector<std::uint32_t> path_of;
   std::vector<std::string> path_names;
-  std::unordered_map<std::string, std::uint32_t, PathHash, std::equal_to<>> path_ids;
+  std::unordered_map<std::string, std::uint32_t, hash::TextHash, std::equal_to<>> path_ids;
   auto visit = [&](const std::string& path, const json::Value& object) {
     auto it = path_ids.find(std::string_view(path));
     if (it == path_ids.end()) {

@@ -7,6 +7,7 @@
 #include "base/bytes.h"
 #include "base/text.h"
 #include "words/token_scan.h"
+#include "base/hash.h"
 
 namespace morvane {
 namespace {
@@ -87,23 +88,6 @@ struct ShapeKeyWriter {
   }
 };
 
-// A seeded hash of a shape key, sixteen bytes at a time: the two halves,
-// one masked by the secret and one by the state, multiplied to 128 bits
-// and folded. The secret comes from the process seed, so no input can aim
-// for a zero factor.
-std::uint64_t key_hash(std::string_view key, std::uint64_t seed) {
-  using bytes::mix;
-  const std::uint64_t secret = seed | 1;
-  const char* p = key.data();
-  std::size_t n = key.size();
-  std::uint64_t h = mix(seed ^ 0x9E3779B97F4A7C15u, n ^ secret);
-  for (; n >= 16; n -= 16, p += 16) {
-    h = mix(bytes::load8(p) ^ secret, bytes::load8(p + 8) ^ h);
-  }
-  std::uint64_t tail[2] = {0, 0};
-  if (n != 0) std::memcpy(tail, p, n);
-  return mix(tail[0] ^ secret, tail[1] ^ h);
-}
 
 }  // namespace
 
@@ -196,7 +180,7 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
     ShapeKeyWriter writer{buffer.data(), *texts};
     token_scan::scan<true>(line, writer);
     const std::string_view key(buffer.data(), static_cast<std::size_t>(writer.out - buffer.data()));
-    const std::uint64_t hash = key_hash(key, seed) & shape_hash_mask;
+    const std::uint64_t hash = hash::text(key, seed) & shape_hash_mask;
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = hash & mask;

@@ -15,6 +15,7 @@
 #include "input/entry_parser.h"
 #include "base/text.h"
 #include "words/tokenizer.h"
+#include "base/hash.h"
 
 namespace morvane {
 
@@ -39,35 +40,6 @@ namespace {
 
 using bytes::load4;
 using bytes::load8;
-using bytes::mix;
-
-constexpr std::uint64_t K1 = 0xe7037ed1a0b428dbull;
-
-// A multiply-mix hash that reads a short text in two loads.
-std::uint64_t hash_text(std::string_view text, std::uint64_t seed) {
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  std::uint64_t a = 0;
-  std::uint64_t b = 0;
-  seed ^= n;
-  if (n > 16) {
-    std::size_t i = n;
-    for (; i > 16; i -= 16, p += 16) seed = mix(load8(p) ^ K1, load8(p + 8) ^ seed);
-    // The last 16 bytes, overlapping what the loop read.
-    a = load8(p + i - 16);
-    b = load8(p + i - 8);
-  } else if (n >= 8) {
-    a = load8(p);
-    b = load8(p + n - 8);
-  } else if (n >= 4) {
-    a = load4(p);
-    b = load4(p + n - 4);
-  } else if (n > 0) {
-    a = (std::uint64_t{static_cast<unsigned char>(p[0])} << 16) |
-        (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) | static_cast<unsigned char>(p[n - 1]);
-  }
-  return mix(K1 ^ n, mix(a ^ K1, b ^ seed));
-}
 
 // Whether the n bytes at `a` and `b` agree, for n of at most 12, in at most
 // two loads from each side; `a` has room for 12 bytes.
@@ -82,7 +54,7 @@ bool same_short(const char* a, const char* b, std::size_t n) {
 
 DistinctTexts::DistinctTexts() : seed_(bytes::process_seed()) {}
 
-std::uint64_t DistinctTexts::hash(std::string_view text) const { return hash_text(text, seed_); }
+std::uint64_t DistinctTexts::hash(std::string_view text) const { return hash::text(text, seed_); }
 
 std::string_view DistinctTexts::text_of(const Slot& slot) const {
   if (slot.length == STORED) return std::string_view(texts_).substr(slot.stored.offset, slot.stored.length);
@@ -170,10 +142,6 @@ namespace {
 
 constexpr std::uint32_t NONE = std::numeric_limits<std::uint32_t>::max();
 
-struct KeyHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
 
 }  // namespace
 
@@ -189,7 +157,7 @@ struct JsonFieldTable::Node {
   // Members in the order first seen: consecutive objects of one shape find
   // their i-th key at position i without hashing.
   std::vector<std::pair<std::string, std::uint32_t>> members;
-  std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> member_index;
+  std::unordered_map<std::string, std::uint32_t, hash::TextHash, std::equal_to<>> member_index;
   std::uint32_t elements = NONE;   // the node of this array's elements
   std::uint32_t data = NONE;       // index into data_
   std::uint64_t* total = nullptr;  // element total, for an elements node

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "pipeline/pipeline.h"
+#include "base/hash.h"
 
 namespace morvane::pipeline {
 namespace {
@@ -159,11 +160,7 @@ Value remove_at_path(Value value, const KeyPath& path) {
 
 FieldPartition partition_by_field(const Values& values, std::string_view field) {
   FieldPartition out;
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> group_of;  // leaf text -> group
+  std::unordered_map<std::string, std::size_t, hash::TextHash, std::equal_to<>> group_of;  // leaf text -> group
   std::string scratch;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const Value* member = values[i].find(field);

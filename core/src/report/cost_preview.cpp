@@ -11,6 +11,7 @@
 #include "base/columns.h"
 #include "json/value.h"
 #include "base/text.h"
+#include "base/hash.h"
 
 namespace morvane {
 namespace {
@@ -37,10 +38,6 @@ struct FieldSize {
   bool numeric_offsets = false;
 };
 
-struct StringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
 
 // Byte counts per field path; a path exists once any amount, even 0, was
 // added under it.
@@ -55,12 +52,12 @@ class Measure {
   void add_if_positive(std::string_view path, std::uint64_t bytes) {
     if (bytes > 0) add(path, bytes);
   }
-  const std::unordered_map<std::string, FieldSize, StringHash, std::equal_to<>>& sizes() const {
+  const std::unordered_map<std::string, FieldSize, hash::TextHash, std::equal_to<>>& sizes() const {
     return sizes_;
   }
 
  private:
-  std::unordered_map<std::string, FieldSize, StringHash, std::equal_to<>> sizes_;
+  std::unordered_map<std::string, FieldSize, hash::TextHash, std::equal_to<>> sizes_;
 };
 
 std::uint64_t total_length(const std::vector<std::string>& texts) {
@@ -190,7 +187,7 @@ CostPreviewOutput cost_preview(const AnalysisOutput& output) {
       std::holds_alternative<AlgorithmResults::PathGrouped>(output.results.layout);
   if (json_layout && !report.warning) {
     std::vector<std::string> args;
-    std::unordered_set<std::string, StringHash, std::equal_to<>> taken;
+    std::unordered_set<std::string, hash::TextHash, std::equal_to<>> taken;
     std::uint64_t candidate_tokens = 0;
     for (const FieldCost& f : report.fields) {
       if (!(f.pct > NOISE_MIN_PCT) || is_pseudo_field(f.path)) continue;
