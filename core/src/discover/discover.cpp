@@ -16,6 +16,7 @@
 #include "base/text.h"
 #include "words/tokenizer.h"
 #include "base/hash.h"
+#include "base/numbers.h"
 
 namespace morvane {
 
@@ -448,11 +449,6 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
     out += parts[i];
   }
   return out;
-}
-
-void append_u64(std::string& out, std::uint64_t n) {
-  char buf[24];
-  out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "json/value.h"
+#include "base/numbers.h"
 
 namespace morvane::json {
 namespace {
@@ -121,11 +122,7 @@ void write_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void write_u64(std::string& out, std::uint64_t n) {
-  char buf[24];
-  const auto res = std::to_chars(buf, buf + sizeof buf, n);
-  out.append(buf, res.ptr);
-}
+void write_u64(std::string& out, std::uint64_t n) { append_u64(out, n); }
 
 void write_i64(std::string& out, std::int64_t n) {
   char buf[24];

@@ -3,6 +3,7 @@
 
 #include "analyses/ngram_outliers.h"
 #include "report/document.h"
+#include "base/numbers.h"
 
 namespace morvane {
 namespace {
@@ -10,7 +11,6 @@ namespace {
 // N-grams listed as the baseline's common features.
 constexpr std::size_t kCommonFeatures = 10;
 
-std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
 
 // "'{}' ({}x)": the n-gram in apostrophes and its count.
 std::string feature_label(const std::string& ngram, std::uint64_t count) {

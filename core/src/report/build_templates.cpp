@@ -4,6 +4,7 @@
 #include "report/document.h"
 #include "report/grouped.h"
 #include "analyses/templates.h"
+#include "base/numbers.h"
 
 namespace morvane {
 namespace {
@@ -13,7 +14,6 @@ constexpr std::size_t kSampleValues = 5;
 // Line numbers shown per sample: those of the group's first members.
 constexpr std::size_t kSampleLineNumbers = 3;
 
-std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
 
 GroupOutput group_output(const TemplateGroup& group, std::size_t position, const std::vector<Entry>& entries) {
   GroupOutput out;

@@ -12,6 +12,7 @@
 #include "json/value.h"
 #include "base/text.h"
 #include "base/hash.h"
+#include "base/numbers.h"
 
 namespace morvane {
 namespace {
@@ -129,12 +130,6 @@ void append_no_decimals(std::string& out, float x) {
   out.append(buf, r.ptr);
 }
 
-void append_u64(std::string& out, std::uint64_t n) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, n);
-  out.append(buf, r.ptr);
-}
-
 }  // namespace
 
 std::optional<std::string> path_to_del_arg(std::string_view path) {
@@ -202,7 +197,7 @@ CostPreviewOutput cost_preview(const AnalysisOutput& output) {
         s += args[i];
       }
       s += ") \u2192 ~";
-      append_u64(s, report.estimated_tokens > candidate_tokens ? report.estimated_tokens - candidate_tokens : 0);
+      append_u64(s, saturating_sub(report.estimated_tokens, candidate_tokens));
       s += " tokens";
       report.suggestion = std::move(s);
     }

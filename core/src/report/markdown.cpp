@@ -1,4 +1,5 @@
 #include "report/markdown.h"
+#include "base/numbers.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,27 +8,6 @@
 
 namespace morvane {
 namespace {
-
-void append_u64(std::string& out, std::uint64_t n) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, n);
-  out.append(buf, r.ptr);
-}
-
-void append_fixed(std::string& out, double x, int decimals) {
-  if (std::isnan(x)) {
-    out += "NaN";
-    return;
-  }
-  if (std::isinf(x)) {
-    out += x < 0 ? "-inf" : "inf";
-    return;
-  }
-  // 1e308 with six decimals needs 316 characters.
-  char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
-  out.append(buf, r.ptr);
-}
 
 // 1234567 -> "1,234,567".
 void append_thousands(std::string& out, std::uint64_t n) {
@@ -317,12 +297,6 @@ std::vector<const SampleEntry*> distinct_samples(const std::vector<SampleEntry>&
     if (seen.insert(s.content).second) distinct.push_back(&s);
   }
   return distinct;
-}
-
-std::string format_fixed(double x, int decimals) {
-  std::string out;
-  append_fixed(out, x, decimals);
-  return out;
 }
 
 std::string MarkdownFormatter::format(const AnalysisOutput& output) {

@@ -22,8 +22,5 @@ std::vector<std::string> backtick_quote(const std::vector<std::string>& values);
 // The first sample of each distinct content, in list order.
 std::vector<const SampleEntry*> distinct_samples(const std::vector<SampleEntry>& samples);
 
-// A double with exactly `decimals` places, nearest to its exact value with
-// ties to even; "NaN", "inf", "-inf" for the special values.
-std::string format_fixed(double x, int decimals);
 
 }  // namespace morvane

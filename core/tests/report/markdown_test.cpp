@@ -1,4 +1,5 @@
 #include "report/markdown.h"
+#include "base/numbers.h"
 
 #include <gtest/gtest.h>
 
