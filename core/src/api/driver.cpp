@@ -10,6 +10,7 @@
 #include "analyses/ngram_outliers.h"
 #include "analyses/slot_groups.h"
 #include "input/entry_parser.h"
+#include "input/input_kind.h"
 #include "pipeline/pipeline.h"
 #include "analyses/schema_clustering.h"
 #include "analyses/subtrees.h"
@@ -56,23 +57,10 @@ Result<PipelineInput> parse_text_input(std::string_view input, const EntryParser
 
 // The input text as the data of the pipeline, by its kind.
 Result<PipelineInput> parse_input(std::string_view input, const InputFormat& format) {
-  struct Visitor {
-    std::string_view input;
-    Result<PipelineInput> operator()(const InputFormat::Json&) const {
-      return parse_json_input(input);
-    }
-    Result<PipelineInput> operator()(const InputFormat::Line&) const {
-      return parse_text_input(input, EntryParser(ParseMode::Line));
-    }
-    Result<PipelineInput> operator()(const InputFormat::Block& block) const {
-      EntryParser parser(ParseMode::Block);
-      if (!block.entry_pattern) return parse_text_input(input, parser);
-      auto with_pattern = parser.with_entry_pattern(*block.entry_pattern);
-      if (!with_pattern.ok()) return std::move(with_pattern).take_error();
-      return parse_text_input(input, with_pattern.value());
-    }
-  };
-  return std::visit(Visitor{input}, format.kind);
+  auto parser = entry_parser_for(format);
+  if (!parser.ok()) return std::move(parser).take_error();
+  if (!parser.value()) return parse_json_input(input);
+  return parse_text_input(input, *parser.value());
 }
 
 // ---- Line and block input -----------------------------------------------------

@@ -13,6 +13,7 @@
 #include "base/columns.h"
 #include "morvane/options.h"
 #include "input/entry_parser.h"
+#include "input/input_kind.h"
 #include "base/text.h"
 #include "words/tokenizer.h"
 #include "base/hash.h"
@@ -419,23 +420,11 @@ DiscoverOutput discover_entries(std::vector<Entry> entries, std::string_view for
 }
 
 Result<DiscoverOutput> discover(std::string_view input, const InputFormat& input_format) {
-  struct Visitor {
-    std::string_view input;
-    Result<DiscoverOutput> operator()(const InputFormat::Json&) const { return discover_json(input); }
-    Result<DiscoverOutput> operator()(const InputFormat::Line&) const {
-      return discover_entries(EntryParser(ParseMode::Line).parse(input), "line");
-    }
-    Result<DiscoverOutput> operator()(const InputFormat::Block& block) const {
-      EntryParser parser(ParseMode::Block);
-      if (block.entry_pattern) {
-        Result<EntryParser> with = parser.with_entry_pattern(*block.entry_pattern);
-        if (!with) return std::move(with).take_error();
-        parser = std::move(with).value();
-      }
-      return discover_entries(parser.parse(input), "block");
-    }
-  };
-  return std::visit(Visitor{input}, input_format.kind);
+  auto parser = entry_parser_for(input_format);
+  if (!parser.ok()) return std::move(parser).take_error();
+  if (!parser.value()) return discover_json(input);
+  const EntryParser& entry_parser = *parser.value();
+  return discover_entries(entry_parser.parse(input), entry_parser.mode == ParseMode::Line ? "line" : "block");
 }
 
 // ---- Rendering --------------------------------------------------------------------
