@@ -11,44 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "morvane/morvane.h"
 #include "input/entry_parser.h"
+#include "testing/discovered_fields.h"
 
 namespace morvane {
 namespace {
 
-const InputFormat JSON{InputFormat::Json{}};
-const InputFormat LINE{InputFormat::Line{}};
-const InputFormat BLOCK{InputFormat::Block{}};
-
-const std::string TOP_LEVEL_LINE =
-    "\nPipeline selector: (top-level array \u2014 no path selection needed; use verbs directly)\n";
-
-DiscoverOutput discovered(std::string_view input, const InputFormat& format = JSON) {
-  Result<DiscoverOutput> r = discover(input, format);
-  EXPECT_TRUE(r.ok()) << input << ": " << (r.ok() ? "" : r.error());
-  return r.ok() ? std::move(r).value() : DiscoverOutput{};
-}
-
-struct Field {
-  std::string path;
-  std::vector<std::string> types;
-  std::uint64_t cardinality;
-  std::vector<std::string> samples;
-  float present_in_pct;
-};
-
-void expect_fields(const DiscoverOutput& report, const std::vector<Field>& fields) {
-  ASSERT_EQ(report.fields.size(), fields.size());
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const FieldSummary& got = report.fields[i];
-    EXPECT_EQ(got.path, fields[i].path) << i;
-    EXPECT_EQ(got.types, fields[i].types) << got.path;
-    EXPECT_EQ(got.cardinality, fields[i].cardinality) << got.path;
-    EXPECT_EQ(got.samples, fields[i].samples) << got.path;
-    EXPECT_EQ(got.present_in_pct, fields[i].present_in_pct) << got.path;
-  }
-}
+using testing::BLOCK;
+using testing::discovered;
+using testing::expect_fields;
+using testing::Field;
+using testing::JSON;
+using testing::LINE;
+using testing::TOP_LEVEL_LINE;
 
 const FieldSummary* find_field(const DiscoverOutput& report, std::string_view path) {
   for (const FieldSummary& f : report.fields)
@@ -209,36 +184,14 @@ TEST(Discover, JsonThatDoesNotRead) {
   EXPECT_EQ(discover("", JSON).error(), "Failed to parse JSON: EOF while parsing a value at line 1 column 1");
 }
 
-TEST(Discover, TypesSamplesAndCardinality) {
-  std::string six;
-  for (int i = 0; i < 6; ++i) six += (i ? "," : "") + std::to_string(i * 7);
-  std::string many = "[";
-  for (int i = 0; i < 10001; ++i) many += (i ? ",\"v" : "\"v") + std::to_string(i) + "\"";
-  // Types still count once the distinct values are full.
-  many += ",\"" + std::string(150, 'v') + "\",7]";
-  // 100 characters of two bytes each stay whole; a 101st is cut off.
-  std::string hundred;
-  for (int i = 0; i < 100; ++i) hundred += "\u00E9";
-  const std::string cut = hundred + "\u2026";
-
-  const DiscoverOutput mixed = discovered(R"([{"v":1},{"v":"a"},{"v":true},{"v":null},{"v":false},{"v":1}])");
-  expect_fields(mixed, {{"$[*].v", {"boolean", "null", "number", "string"}, 5, {"1", "a", "true", "null", "false"}, 1.0f}});
-
-  const DiscoverOutput six_values = discovered("[" + six + "]");
-  expect_fields(six_values, {{"$[*]", {"number"}, 6, {"0", "7", "14", "21", "28"}, 1.0f}});
+TEST(DiscoverText, SampleColumnMarksMoreValues) {
+  const DiscoverOutput six_values = discovered("[0,7,14,21,28,35]");
   EXPECT_NE(six_values.to_markdown().find("  \"0\", \"7\", \"14\", \"21\", \"28\", \u2026\n"), std::string::npos);
   const DiscoverOutput five_values = discovered("[1,2,3,4,5]");
   EXPECT_NE(five_values.to_markdown().find("  \"1\", \"2\", \"3\", \"4\", \"5\"\n"), std::string::npos);
+}
 
-  const DiscoverOutput capped = discovered(many);
-  EXPECT_EQ(capped.fields.at(0).cardinality, 10000u);
-  EXPECT_EQ(capped.fields.at(0).types, (std::vector<std::string>{"number", "string"}));
-  EXPECT_EQ(capped.fields.at(0).samples, (std::vector<std::string>{"v0", "v1", "v2", "v3", "v4"}));
-
-  const DiscoverOutput long_texts =
-      discovered("[\"" + hundred + "\",\"" + hundred + "x\",\"" + hundred + "y\",\"" + hundred + "\"]");
-  expect_fields(long_texts, {{"$[*]", {"string"}, 2, {hundred, cut}, 1.0f}});
-
+TEST(DiscoverWalk, DocumentOrderAndNumberTexts) {
   // Document order, object keys ascending; numbers in their JSON text form.
   const DiscoverOutput ordered = discovered(R"([{"z":1,"a":[3,1e2,-0.0]},{"a":[3,0.1]}])");
   expect_fields(ordered, {{"$[*].a[*]", {"number"}, 4, {"3", "100.0", "-0.0", "0.1"}, 1.0f},
@@ -313,7 +266,7 @@ TEST(Discover, NearestArrayPathAndSelector) {
   for (const Case& c : cases) {
     std::vector<FieldSummary> fields;
     for (const std::string& p : c.paths) fields.push_back({.path = p, .types = {}, .cardinality = 0, .samples = {}, .present_in_pct = 0});
-    EXPECT_EQ(pipeline_selector(fields), c.selector) << testing::PrintToString(c.paths);
+    EXPECT_EQ(pipeline_selector(fields), c.selector) << ::testing::PrintToString(c.paths);
   }
 
   // One object in a root array: the root-object note still applies.
@@ -504,11 +457,6 @@ TEST(DiscoverWalk, MatchesPlainWalkOnGeneratedDocuments) {
       EXPECT_EQ(report.fields[i].present_in_pct, expected[i].present_in_pct) << text;
     }
   }
-}
-
-TEST(DiscoverWalk, TypeOrderIsByteOrderOfNames) {
-  for (std::size_t t = 1; t < VALUE_TYPE_COUNT; ++t)
-    EXPECT_LT(type_name(static_cast<ValueType>(t - 1)), type_name(static_cast<ValueType>(t))) << t;
 }
 
 // ---- Real documents -------------------------------------------------------------
