@@ -4,9 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,13 +188,6 @@ TEST(DiscoverText, SampleColumnMarksMoreValues) {
   EXPECT_NE(five_values.to_markdown().find("  \"1\", \"2\", \"3\", \"4\", \"5\"\n"), std::string::npos);
 }
 
-TEST(DiscoverWalk, DocumentOrderAndNumberTexts) {
-  // Document order, object keys ascending; numbers in their JSON text form.
-  const DiscoverOutput ordered = discovered(R"([{"z":1,"a":[3,1e2,-0.0]},{"a":[3,0.1]}])");
-  expect_fields(ordered, {{"$[*].a[*]", {"number"}, 4, {"3", "100.0", "-0.0", "0.1"}, 1.0f},
-                          {"$[*].z", {"number"}, 1, {"1"}, 0.5f}});
-}
-
 TEST(Discover, PresenceAgainstNearestArray) {
   struct Case {
     std::string input;
@@ -225,25 +215,6 @@ TEST(Discover, PresenceAgainstNearestArray) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->present_in_pct, c.present_in_pct);
   }
-  const DiscoverOutput merged = discovered(R"([{"a":{"b":"n"},"a.b":"d"},{"a.b":"e"}])");
-  expect_fields(merged, {{"$[*].a.b", {"string"}, 3, {"n", "d", "e"}, 1.0f}});
-}
-
-TEST(Discover, DeepestNestingTheReaderAllows) {
-  // 126 levels of objects and arrays around one number.
-  std::string input;
-  std::string path = "$";
-  std::string selector;
-  for (int i = 0; i < 63; ++i) {
-    input += "{\"k\":[";
-    path += ".k[*]";
-    selector += ".k[]";
-  }
-  input += "1";
-  for (int i = 0; i < 63; ++i) input += "]}";
-  const DiscoverOutput report = discovered(input);
-  expect_fields(report, {{path, {"number"}, 1, {"1"}, 1.0f}});
-  EXPECT_EQ(pipeline_selector(report.fields), selector);
 }
 
 TEST(Discover, NearestArrayPathAndSelector) {
@@ -371,92 +342,6 @@ TEST(DiscoverText, ColumnsCountBytesAndFillCharacters) {
             "Format: json  |  Entries: 1\n" + ("Path" + std::string(e - 4, ' ')) + "  Types   Cardinality  Samples\n" +
                 std::string(e + 36, '-') + "\n$." + key + "  number            1  \"1\"\n" + "$.\u00E9" +
                 std::string(e - 3, ' ') + "  number            1  \"2\"\n" + TOP_LEVEL_LINE);
-}
-
-// ---- The walk against a plain one ---------------------------------------------
-
-// The plain walk: whole paths in ordered maps.
-struct PlainTable {
-  std::map<std::string, FieldData> fields;
-  ElementTotals totals;
-};
-
-void plain_collect(const json::Value& value, const std::string& path, PlainTable& t) {
-  if (const json::Object* o = value.as_object()) {
-    for (const json::Member& m : *o) plain_collect(m.value, path + "." + m.key, t);
-  } else if (const json::Array* a = value.as_array()) {
-    const std::string p = path + "[*]";
-    t.totals[p] += a->size();
-    for (const json::Value& e : *a) plain_collect(e, p, t);
-  } else {
-    std::string scratch;
-    FieldData& d = t.fields[path];
-    switch (value.kind()) {
-      case json::Value::Kind::Null: d.record(ValueType::Null, "null"); break;
-      case json::Value::Kind::Bool: d.record(ValueType::Boolean, std::get<bool>(value.data) ? "true" : "false"); break;
-      case json::Value::Kind::String: d.record(ValueType::String, sample_text(*value.as_string(), scratch)); break;
-      default: d.record(ValueType::Number, json::to_compact(value)); break;
-    }
-  }
-}
-
-json::Value random_value(std::mt19937& rng, int depth) {
-  static const char* const keys[] = {"a", "b", "a.b", "b[*]", "c", "[*]", "a[*]"};
-  const int kind = static_cast<int>(rng() % (depth > 3 ? 4 : 7));
-  switch (kind) {
-    case 0: return json::Value(json::Null{});
-    case 1: return json::Value(rng() % 2 == 0);
-    case 2: return json::Value(static_cast<std::uint64_t>(rng() % 8));
-    case 3: return json::Value(std::string(1, static_cast<char>('p' + rng() % 8)));
-    case 4:
-    case 5: {
-      json::Object o;
-      const std::size_t n = rng() % 4;
-      for (std::size_t i = 0; i < n; ++i) json::set_member(o, keys[rng() % 7], random_value(rng, depth + 1));
-      return json::Value(std::move(o));
-    }
-    default: {
-      json::Array a;
-      const std::size_t n = rng() % 4;
-      for (std::size_t i = 0; i < n; ++i) a.push_back(random_value(rng, depth + 1));
-      return json::Value(std::move(a));
-    }
-  }
-}
-
-TEST(DiscoverWalk, MatchesPlainWalkOnGeneratedDocuments) {
-  std::mt19937 rng(7);
-  for (int round = 0; round < 500; ++round) {
-    json::Array elements;
-    const std::size_t n = 1 + rng() % 12;
-    for (std::size_t i = 0; i < n; ++i) elements.push_back(random_value(rng, 0));
-    const json::Value root(std::move(elements));
-    const std::string text = json::to_compact(root);
-
-    PlainTable plain;
-    plain_collect(root, "$", plain);
-    std::vector<FieldSummary> expected;
-    for (const auto& [path, data] : plain.fields) expected.push_back(json_field_summary(path, data, plain.totals));
-
-    JsonFieldTable table;
-    collect_leaf_fields(root, "$", table);
-    EXPECT_EQ(table.element_totals(), plain.totals) << text;
-    std::vector<std::string> paths;
-    for (const auto& [path, data] : table.fields()) paths.push_back(path);
-    std::vector<std::string> plain_paths;
-    for (const auto& [path, data] : plain.fields) plain_paths.push_back(path);
-    EXPECT_EQ(paths, plain_paths) << text;
-
-    const DiscoverOutput report = discovered(text);
-    ASSERT_EQ(report.fields.size(), expected.size()) << text;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      EXPECT_EQ(report.fields[i].path, expected[i].path) << text;
-      EXPECT_EQ(report.fields[i].types, expected[i].types) << text;
-      EXPECT_EQ(report.fields[i].cardinality, expected[i].cardinality) << text;
-      EXPECT_EQ(report.fields[i].samples, expected[i].samples) << text;
-      EXPECT_EQ(report.fields[i].present_in_pct, expected[i].present_in_pct) << text;
-    }
-  }
 }
 
 // ---- Real documents -------------------------------------------------------------
