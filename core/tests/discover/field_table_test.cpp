@@ -54,21 +54,23 @@ struct PlainTable {
 };
 
 void plain_collect(const json::Value& value, const std::string& path, PlainTable& t) {
-  if (const json::Object* o = value.as_object()) {
-    for (const json::Member& m : *o) plain_collect(m.value, path + "." + m.key, t);
-  } else if (const json::Array* a = value.as_array()) {
-    const std::string p = path + "[*]";
-    t.totals[p] += a->size();
-    for (const json::Value& e : *a) plain_collect(e, p, t);
-  } else {
-    std::string scratch;
-    FieldData& d = t.fields[path];
-    switch (value.kind()) {
-      case json::Value::Kind::Null: d.record(ValueType::Null, "null"); break;
-      case json::Value::Kind::Bool: d.record(ValueType::Boolean, std::get<bool>(value.data) ? "true" : "false"); break;
-      case json::Value::Kind::String: d.record(ValueType::String, sample_text(*value.as_string(), scratch)); break;
-      default: d.record(ValueType::Number, json::to_compact(value)); break;
+  std::string scratch;
+  switch (value.kind()) {
+    case json::Value::Kind::Object:
+      for (const json::Member& m : *value.as_object()) plain_collect(m.value, path + "." + m.key, t);
+      break;
+    case json::Value::Kind::Array: {
+      const std::string p = path + "[*]";
+      t.totals[p] += value.as_array()->size();
+      for (const json::Value& e : *value.as_array()) plain_collect(e, p, t);
+      break;
     }
+    case json::Value::Kind::Null: t.fields[path].record(ValueType::Null, "null"); break;
+    case json::Value::Kind::Bool: t.fields[path].record(ValueType::Boolean, std::get<bool>(value.data) ? "true" : "false"); break;
+    case json::Value::Kind::String: t.fields[path].record(ValueType::String, sample_text(*value.as_string(), scratch)); break;
+    case json::Value::Kind::U64:
+    case json::Value::Kind::I64:
+    case json::Value::Kind::F64: t.fields[path].record(ValueType::Number, json::to_compact(value)); break;
   }
 }
 
