@@ -14,21 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "discover/field_table.h"
+#include "discover/field_summary.h"
 #include "input/entry.h"
 #include "morvane/result.h"
 
 namespace morvane {
 
 struct InputFormat;
-
-struct FieldSummary {
-  std::string path;
-  std::vector<std::string> types;  // ascending byte order
-  std::uint64_t cardinality = 0;   // distinct sample texts, at most MAX_DISTINCT_VALUES
-  std::vector<std::string> samples;  // first distinct ones, in order seen
-  float present_in_pct = 0.0f;       // a fraction between 0 and 1
-};
 
 struct DiscoverOutput {
   std::string format;  // "json", "line" or "block"
@@ -37,16 +29,6 @@ struct DiscoverOutput {
 
   std::string to_markdown() const;
 };
-
-// The path up to and including its last "[*]", or none.
-std::optional<std::string_view> nearest_array_path(std::string_view path);
-
-FieldSummary json_field_summary(const std::string& path, const FieldData& data, const ElementTotals& totals);
-FieldSummary slot_field_summary(std::size_t position, const FieldData& data, std::uint64_t entry_count);
-
-// The suggested path-selection stage (".items[]"), or none when the fields
-// lie in a top-level array or under no array at all.
-std::optional<std::string> pipeline_selector(const std::vector<FieldSummary>& fields);
 
 // Each sample between double quotation marks, unescaped.
 std::vector<std::string> double_quote_samples(const std::vector<std::string>& samples);

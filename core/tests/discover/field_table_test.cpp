@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "discover/field_summary.h"
 #include "testing/discovered_fields.h"
 
 namespace morvane {
