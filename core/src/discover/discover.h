@@ -7,31 +7,16 @@
 // position of the entries' first lines, named slot[0], slot[1], ...
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "discover/field_summary.h"
+#include "discover/report.h"
 #include "input/entry.h"
 #include "morvane/result.h"
 
 namespace morvane {
 
 struct InputFormat;
-
-struct DiscoverOutput {
-  std::string format;  // "json", "line" or "block"
-  std::uint64_t entry_count = 0;
-  std::vector<FieldSummary> fields;
-
-  std::string to_markdown() const;
-};
-
-// Each sample between double quotation marks, unescaped.
-std::vector<std::string> double_quote_samples(const std::vector<std::string>& samples);
 
 // The fields of the entries' first-line word positions. `entries` view text
 // that must outlive the call.
@@ -41,8 +26,5 @@ DiscoverOutput discover_entries(std::vector<Entry> entries, std::string_view for
 // JSON: {}" for JSON input that does not read, and with the entry parser's
 // message for a block entry pattern that does not compile.
 Result<DiscoverOutput> discover(std::string_view input, const InputFormat& input_format);
-
-// The report as indented JSON.
-std::string to_json(const DiscoverOutput& report);
 
 }  // namespace morvane
