@@ -34,8 +34,6 @@ struct JsonFieldTable::Node {
 
 JsonFieldTable::JsonFieldTable() = default;
 JsonFieldTable::~JsonFieldTable() = default;
-JsonFieldTable::JsonFieldTable(JsonFieldTable&&) noexcept = default;
-JsonFieldTable& JsonFieldTable::operator=(JsonFieldTable&&) noexcept = default;
 
 struct JsonFieldTable::Walk {
   JsonFieldTable& table;

@@ -27,8 +27,6 @@ class JsonFieldTable {
   // Made and freed where its nodes are known, so that any code can hold one.
   JsonFieldTable();
   ~JsonFieldTable();
-  JsonFieldTable(JsonFieldTable&&) noexcept;
-  JsonFieldTable& operator=(JsonFieldTable&&) noexcept;
 
   // The fields in ascending byte order of their paths.
   std::vector<std::pair<std::string, const FieldData*>> fields() const;
