@@ -1,5 +1,4 @@
-// The field table of a JSON walk: every leaf field under its path, with the
-// element totals of the arrays met on the way.
+// The JSON walk of discovery: collect_leaf_fields and the table it fills.
 #pragma once
 
 #include <cstddef>
