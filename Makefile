@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 
 .PHONY: test lint test-cpp test-asan test-python python-module demo
 
-test: lint test-cpp test-asan test-python fuzz-ci
+test: lint test-cpp test-asan test-python fuzz-ci stubtest
 
 # The layering of core/src, as scripts/check_layout.py states it.
 lint:
@@ -38,6 +38,14 @@ python-module: $(VENV)/bin/python
 
 test-python: python-module
 	$(VENV)/bin/python -m pytest -q -p no:cacheprovider tests/python
+
+.PHONY: stubtest
+# The shipped type stubs against the installed module: every name, and every
+# parameter's kind and default as the functions report them at run time.
+# Naming the package takes in morvane._morvane too (naming both would load
+# its stub twice); mypy's cache dir lands in the build folder.
+stubtest: python-module
+	cd $(BUILD) && $(abspath $(VENV))/bin/python -m mypy.stubtest morvane
 
 # A short example over one of the shared logs (or the repository's sample).
 demo: python-module
