@@ -84,3 +84,21 @@ fuzz-ci:
 # The Python stress test in its long mode (the quick mode runs with test-python).
 stress: python-module
 	MORVANE_STRESS=long $(VENV)/bin/python -m pytest -q -p no:cacheprovider -m stress tests/python/test_stress.py
+
+.PHONY: help
+# One line per target; tests/python/test_readme.py checks that every target of
+# this file is listed, and that the README shows this list as it is.
+help:
+	@echo 'make test           the whole CI run: lint, test-cpp, test-asan, test-python, fuzz-ci, stubtest'
+	@echo 'make lint           check that core/src includes only along the allowed layer directions'
+	@echo 'make test-cpp       build in build/plain and run every C++ test through CTest'
+	@echo 'make test-asan      the same in build/asan with AddressSanitizer and UndefinedBehaviorSanitizer'
+	@echo 'make python-module  build the module as pip does and install it into build/venv'
+	@echo 'make test-python    run the pytest suite of tests/python against that module'
+	@echo 'make stubtest       check the type stubs against the installed module (mypy stubtest)'
+	@echo 'make demo           fold a shared log (or scripts/sample.log) into a report'
+	@echo 'make bench          build the benchmarks in build/bench and run each beside its baseline'
+	@echo 'make fuzz           run each libFuzzer target for FUZZ_SECONDS (default 60) in build/fuzz'
+	@echo 'make fuzz-ci        run each libFuzzer target for 30 s'
+	@echo 'make stress         the long run of the Python stress test'
+	@echo 'make help           this list'
