@@ -45,9 +45,8 @@ AnalysisOutput OutputBuilder::build_from_ngrams(const NgramOutlierDetector& dete
   for (const auto& [ngram, count] : detector.get_top_ngrams(kCommonFeatures)) {
     baseline.common_features.push_back(feature_label(ngram, count));
   }
-  const ScoreStats stats = detector.get_score_stats();
-  baseline.threshold = ThresholdInfo{detector.threshold, !detector.given_threshold.has_value(),
-                                     ScoreStatsOutput{stats.min, stats.max, stats.mean, stats.median}};
+  baseline.threshold =
+      ThresholdInfo{detector.threshold, !detector.given_threshold.has_value(), detector.get_score_stats()};
 
   AnalysisOutput output;
   std::uint64_t input_bytes = 0;

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "analyses/score_stats.h"
 #include "base/text_list_map.h"
 #include "input/entry.h"
 #include "input/keyed_groups.h"
@@ -56,13 +57,6 @@ struct OutlierOutput {
   std::uint64_t line_number = 0;
   std::string reason;
   double score = 0.0;
-};
-
-struct ScoreStatsOutput {
-  double min = 0.0;
-  double max = 0.0;
-  double mean = 0.0;
-  double median = 0.0;
 };
 
 struct ThresholdInfo {
