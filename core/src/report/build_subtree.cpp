@@ -3,6 +3,7 @@
 #include <string>
 
 #include "report/document.h"
+#include "analyses/schema_samples.h"
 #include "analyses/subtrees.h"
 
 namespace morvane {
