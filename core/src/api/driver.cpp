@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "analyses/clustering.h"
+#include "analyses/edit_distance_clusters.h"
 #include "analyses/ngram_outliers.h"
 #include "analyses/slot_groups.h"
 #include "input/entry_parser.h"

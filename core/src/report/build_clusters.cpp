@@ -2,7 +2,8 @@
 #include <string>
 #include <utility>
 
-#include "analyses/clustering.h"
+#include "analyses/edit_distance_clusters.h"
+#include "report/cluster_label.h"
 #include "report/document.h"
 #include "report/grouped.h"
 

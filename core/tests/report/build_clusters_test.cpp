@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "analyses/clustering.h"
+#include "analyses/edit_distance_clusters.h"
 #include "testing/line_entries.h"
 #include "report/document.h"
 
