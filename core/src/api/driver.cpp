@@ -12,6 +12,8 @@
 #include "input/entry_parser.h"
 #include "input/input_kind.h"
 #include "pipeline/pipeline.h"
+#include "report/build.h"
+#include "report/edits.h"
 #include "analyses/schema_clustering.h"
 #include "analyses/subtrees.h"
 #include "analyses/templates.h"

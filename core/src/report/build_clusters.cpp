@@ -4,7 +4,7 @@
 
 #include "analyses/edit_distance_clusters.h"
 #include "report/cluster_label.h"
-#include "report/document.h"
+#include "report/build.h"
 #include "report/grouped.h"
 
 namespace morvane {

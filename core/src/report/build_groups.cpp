@@ -2,7 +2,7 @@
 #include <string>
 #include <utility>
 
-#include "report/document.h"
+#include "report/build.h"
 #include "report/grouped.h"
 
 namespace morvane {

@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "analyses/ngram_outliers.h"
-#include "report/document.h"
+#include "report/build.h"
 #include "base/numbers.h"
 
 namespace morvane {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "report/document.h"
+#include "report/build.h"
 #include "analyses/schema_clustering.h"
 #include "analyses/schema_samples.h"
 

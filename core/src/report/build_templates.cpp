@@ -1,7 +1,7 @@
 #include <string>
 #include <utility>
 
-#include "report/document.h"
+#include "report/build.h"
 #include "report/grouped.h"
 #include "analyses/templates.h"
 #include "base/numbers.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "input/entry.h"
-#include "report/document.h"
+#include "report/build.h"
 
 namespace morvane {
 

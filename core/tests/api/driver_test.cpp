@@ -8,6 +8,7 @@
 
 #include "analyses/slot_groups.h"
 #include "morvane/morvane.h"
+#include "report/document_json.h"
 
 namespace morvane {
 namespace {

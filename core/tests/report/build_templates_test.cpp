@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "report/document.h"
+#include "report/build.h"
+#include "report/document_json.h"
 #include "report/grouped.h"
 #include "analyses/templates.h"
 
