@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "analyses/ngram_outliers.h"
+#include "report/budget.h"
 #include "report/build.h"
 #include "base/numbers.h"
 
@@ -61,12 +62,7 @@ AnalysisOutput OutputBuilder::build_from_ngrams(const NgramOutlierDetector& dete
   output.summary.unique_patterns = 0;
   output.summary.outliers = outliers.size();
   output.summary.largest_cluster = baseline.normal_count;
-  if (budget) {
-    // The baseline takes 24 lines and each outlier 9.
-    const std::uint64_t limit = saturating_sub(*budget, 24) / 9;
-    output.metadata.budget_applied = outliers.size() > limit;
-    if (outliers.size() > limit) outliers.resize(limit);
-  }
+  output.metadata.budget_applied = apply_outlier_budget(budget, outliers);
   output.metadata.input_file = input_file;
   output.metadata.total_entries = total;
   output.metadata.algorithm = "ngram_outlier_detection";

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "report/budget.h"
 #include "report/build.h"
 #include "analyses/schema_clustering.h"
 #include "analyses/schema_samples.h"
@@ -77,17 +78,8 @@ AnalysisOutput OutputBuilder::build_from_schemas(const std::vector<SchemaCluster
     output.summary.largest_cluster = std::max(output.summary.largest_cluster, group.count);
   }
 
-  if (budget) {
-    const std::uint64_t b = *budget;
-    const std::size_t groups_before = groups.size(), outliers_before = outliers.size();
-    const std::uint64_t groups_allowed = b < 6 ? 0 : (b - 6) / 12;
-    if (groups.size() > groups_allowed) groups.resize(groups_allowed);
-    const std::uint64_t used = 12 * static_cast<std::uint64_t>(groups.size()) + 9;
-    const std::uint64_t outliers_allowed = b < used ? 0 : (b - used) / 9;
-    if (outliers.size() > outliers_allowed) outliers.resize(outliers_allowed);
-    output.metadata.budget_lines = b;
-    output.metadata.budget_applied = groups.size() < groups_before || outliers.size() < outliers_before;
-  }
+  output.metadata.budget_lines = budget;
+  output.metadata.budget_applied = apply_schema_budget(budget, groups, outliers);
 
   output.metadata.input_file = std::move(input_file);
   output.metadata.total_entries = values.size();

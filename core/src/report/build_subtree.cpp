@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "report/budget.h"
 #include "report/build.h"
 #include "analyses/schema_samples.h"
 #include "analyses/subtrees.h"
@@ -50,18 +51,8 @@ AnalysisOutput OutputBuilder::build_from_subtree(const SubtreeFinder& finder, co
   }
 
   std::size_t singletons_kept = finder.singletons.size();
-  if (budget) {
-    const std::uint64_t b = *budget;
-    const std::size_t patterns_before = patterns.size();
-    const std::uint64_t patterns_allowed = b < 6 ? 0 : (b - 6) / 12;
-    if (patterns.size() > patterns_allowed) patterns.resize(patterns_allowed);
-    const std::uint64_t used = 12 * static_cast<std::uint64_t>(patterns.size()) + 10;
-    const std::uint64_t singletons_allowed = b < used ? 0 : b - used;
-    if (singletons_kept > singletons_allowed) singletons_kept = singletons_allowed;
-    output.metadata.budget_lines = b;
-    output.metadata.budget_applied =
-        patterns.size() < patterns_before || singletons_kept < finder.singletons.size();
-  }
+  output.metadata.budget_lines = budget;
+  output.metadata.budget_applied = apply_path_budget(budget, patterns, singletons_kept);
 
   std::vector<OutlierOutput> singletons;
   singletons.reserve(singletons_kept);

@@ -1,10 +1,10 @@
 #include <string>
 #include <utility>
 
+#include "report/budget.h"
 #include "report/build.h"
 #include "report/grouped.h"
 #include "analyses/templates.h"
-#include "base/numbers.h"
 
 namespace morvane {
 namespace {
@@ -54,23 +54,6 @@ double calculate_reduction_ratio(const std::vector<Entry>& entries, const std::v
     for (const SampleEntry& s : g.samples) output += s.content.size();
   }
   return static_cast<double>(output) / static_cast<double>(input);
-}
-
-std::optional<bool> apply_grouped_budget(std::optional<std::uint64_t> budget, std::vector<GroupOutput>& groups,
-                                         std::vector<OutlierOutput>& outliers) {
-  if (!budget) return std::nullopt;
-  bool dropped = false;
-  const std::uint64_t group_limit = saturating_sub(*budget, 6) / 15;
-  if (groups.size() > group_limit) {
-    groups.resize(group_limit);
-    dropped = true;
-  }
-  const std::uint64_t outlier_limit = saturating_sub(*budget, 15 * groups.size() + 9) / 9;
-  if (outliers.size() > outlier_limit) {
-    outliers.resize(outlier_limit);
-    dropped = true;
-  }
-  return dropped;
 }
 
 AnalysisOutput finish_grouped(OutputBuilder& builder, std::string algorithm, std::uint64_t total,

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,13 +15,6 @@ namespace morvane {
 // per group, of its pattern's bytes, its samples' content bytes and 8, over
 // the sum of the entries' content bytes. 0.0 without entries or input bytes.
 double calculate_reduction_ratio(const std::vector<Entry>& entries, const std::vector<GroupOutput>& groups);
-
-// Cuts both lists to a budget of output lines: at most (b - 6) / 15 groups,
-// then at most (b - (15 * kept + 9)) / 9 outliers, in unsigned arithmetic
-// that stops at 0. Returns what becomes `budget_applied`: nothing without a
-// budget, otherwise whether anything was dropped.
-std::optional<bool> apply_grouped_budget(std::optional<std::uint64_t> budget, std::vector<GroupOutput>& groups,
-                                         std::vector<OutlierOutput>& outliers);
 
 // The end of every grouped build: the summary from the uncut lists, the
 // line-budget cut, the metadata and the layout. Releases the builder's entries.
