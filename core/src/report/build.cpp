@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace morvane {
 
@@ -57,6 +58,37 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(std::vector<std
   }
   ranges.emplace_back(start, last);
   return ranges;
+}
+
+double reduction_ratio(std::uint64_t report_bytes, std::uint64_t input_bytes) {
+  if (input_bytes == 0) return 0.0;
+  return static_cast<double>(report_bytes) / static_cast<double>(input_bytes);
+}
+
+std::uint64_t compact_bytes(const std::vector<json::Value>& values) {
+  std::uint64_t bytes = 0;
+  std::string compact;
+  for (const json::Value& value : values) {
+    compact.clear();
+    json::write_compact(compact, value);
+    bytes += compact.size();
+  }
+  return bytes;
+}
+
+AnalysisOutput finish_document(OutputBuilder& builder, std::string algorithm, std::uint64_t total, double ratio,
+                               AnalysisSummary summary, std::optional<bool> budget_applied, AlgorithmResults results) {
+  AnalysisOutput output;
+  output.metadata.input_file = std::move(builder.input_file);
+  output.metadata.total_entries = total;
+  output.metadata.algorithm = std::move(algorithm);
+  output.metadata.reduction_ratio = ratio;
+  output.metadata.budget_lines = builder.budget;
+  output.metadata.budget_applied = budget_applied;
+  output.summary = summary;
+  output.results = std::move(results);
+  std::vector<Entry>().swap(builder.entries);
+  return output;
 }
 
 }  // namespace morvane

@@ -3,6 +3,7 @@
 // lives in build_<analysis>.cpp.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -60,5 +61,28 @@ std::vector<std::uint64_t> first_line_numbers(const std::vector<Entry>& entries,
 
 // Inclusive runs of consecutive line numbers, ascending.
 std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(std::vector<std::uint64_t> numbers);
+
+// The bytes of the report's texts over the bytes of the input; 0.0 for an
+// empty input.
+double reduction_ratio(std::uint64_t report_bytes, std::uint64_t input_bytes);
+
+// The bytes of the values' compact JSON texts, summed: the input size of a
+// build over JSON values.
+std::uint64_t compact_bytes(const std::vector<json::Value>& values);
+
+// The largest `count` among the items; 0 for none.
+template <class Item>
+std::uint64_t largest_count(const std::vector<Item>& items) {
+  std::uint64_t largest = 0;
+  for (const Item& item : items) largest = std::max(largest, item.count);
+  return largest;
+}
+
+// The end of every build: the document of the finished layout, with the
+// summary taken from the uncut lists, what the line budget cut, and the
+// builder's budget and input file in the metadata. Releases the builder's
+// entries.
+AnalysisOutput finish_document(OutputBuilder& builder, std::string algorithm, std::uint64_t total, double ratio,
+                               AnalysisSummary summary, std::optional<bool> budget_applied, AlgorithmResults results);
 
 }  // namespace morvane

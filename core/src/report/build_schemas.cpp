@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -63,32 +62,11 @@ AnalysisOutput OutputBuilder::build_from_schemas(const std::vector<SchemaCluster
     }
   }
   for (const OutlierOutput& outlier : outliers) report_bytes += outlier.content.size();
-  std::uint64_t input_bytes = 0;
-  std::string scratch;
-  for (const json::Value& value : values) {
-    scratch.clear();
-    json::write_compact(scratch, value);
-    input_bytes += scratch.size();
-  }
 
-  AnalysisOutput output;
-  output.summary.unique_patterns = groups.size();
-  output.summary.outliers = outliers.size();
-  for (const SchemaGroupOutput& group : groups) {
-    output.summary.largest_cluster = std::max(output.summary.largest_cluster, group.count);
-  }
-
-  output.metadata.budget_lines = budget;
-  output.metadata.budget_applied = apply_schema_budget(budget, groups, outliers);
-
-  output.metadata.input_file = std::move(input_file);
-  output.metadata.total_entries = values.size();
-  output.metadata.algorithm = "schema_clustering";
-  output.metadata.reduction_ratio =
-      input_bytes == 0 ? 0.0 : static_cast<double>(report_bytes) / static_cast<double>(input_bytes);
-  output.results.layout = AlgorithmResults::SchemaGrouped{std::move(groups), std::move(outliers)};
-  entries.clear();
-  return output;
+  const AnalysisSummary summary{groups.size(), outliers.size(), largest_count(groups)};
+  const std::optional<bool> cut = apply_schema_budget(budget, groups, outliers);
+  return finish_document(*this, "schema_clustering", values.size(), reduction_ratio(report_bytes, compact_bytes(values)),
+                         summary, cut, {AlgorithmResults::SchemaGrouped{std::move(groups), std::move(outliers)}});
 }
 
 }  // namespace morvane

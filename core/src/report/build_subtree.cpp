@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -43,16 +42,9 @@ AnalysisOutput OutputBuilder::build_from_subtree(const SubtreeFinder& finder, co
   const std::uint64_t input_bytes = root_text.size();
   root_text = {};
 
-  AnalysisOutput output;
-  output.summary.unique_patterns = patterns.size();
-  output.summary.outliers = finder.singletons.size();
-  for (const PathPatternOutput& pattern : patterns) {
-    output.summary.largest_cluster = std::max(output.summary.largest_cluster, pattern.count);
-  }
-
+  const AnalysisSummary summary{patterns.size(), finder.singletons.size(), largest_count(patterns)};
   std::size_t singletons_kept = finder.singletons.size();
-  output.metadata.budget_lines = budget;
-  output.metadata.budget_applied = apply_path_budget(budget, patterns, singletons_kept);
+  const std::optional<bool> cut = apply_path_budget(budget, patterns, singletons_kept);
 
   std::vector<OutlierOutput> singletons;
   singletons.reserve(singletons_kept);
@@ -61,14 +53,8 @@ AnalysisOutput OutputBuilder::build_from_subtree(const SubtreeFinder& finder, co
     singletons.push_back({make_id("singleton_", j), json::to_indented(*object), 0, reason_prefix + path, 0.0});
   }
 
-  output.metadata.input_file = std::move(input_file);
-  output.metadata.total_entries = total;
-  output.metadata.algorithm = "subtree";
-  output.metadata.reduction_ratio =
-      input_bytes == 0 ? 0.0 : static_cast<double>(report_bytes) / static_cast<double>(input_bytes);
-  output.results.layout = AlgorithmResults::PathGrouped{std::move(patterns), std::move(singletons)};
-  entries.clear();
-  return output;
+  return finish_document(*this, "subtree", total, reduction_ratio(report_bytes, input_bytes), summary, cut,
+                         {AlgorithmResults::PathGrouped{std::move(patterns), std::move(singletons)}});
 }
 
 }  // namespace morvane

@@ -22,19 +22,10 @@ double calculate_reduction_ratio(const std::vector<Entry>& entries, const std::v
 AnalysisOutput finish_grouped(OutputBuilder& builder, std::string algorithm, std::uint64_t total,
                               double reduction_ratio, std::uint64_t largest, std::vector<GroupOutput> groups,
                               std::vector<OutlierOutput> outliers) {
-  AnalysisOutput output;
-  output.metadata.reduction_ratio = reduction_ratio;
-  output.summary.unique_patterns = groups.size();
-  output.summary.outliers = outliers.size();
-  output.summary.largest_cluster = largest;
-  output.metadata.budget_applied = apply_grouped_budget(builder.budget, groups, outliers);
-  output.metadata.input_file = builder.input_file;
-  output.metadata.total_entries = total;
-  output.metadata.algorithm = std::move(algorithm);
-  output.metadata.budget_lines = builder.budget;
-  output.results.layout = AlgorithmResults::Grouped{std::move(groups), std::move(outliers)};
-  std::vector<Entry>().swap(builder.entries);
-  return output;
+  const AnalysisSummary summary{groups.size(), outliers.size(), largest};
+  const std::optional<bool> cut = apply_grouped_budget(builder.budget, groups, outliers);
+  return finish_document(builder, std::move(algorithm), total, reduction_ratio, summary, cut,
+                         {AlgorithmResults::Grouped{std::move(groups), std::move(outliers)}});
 }
 
 }  // namespace morvane

@@ -36,7 +36,7 @@ std::vector<OutlierOutput> rare_pattern_outliers(const std::vector<Entry>& entri
 }
 
 // The end of every grouped build: the summary from the uncut lists, the
-// line-budget cut, the metadata and the layout. Releases the builder's entries.
+// line-budget cut and the document (finish_document).
 AnalysisOutput finish_grouped(OutputBuilder& builder, std::string algorithm, std::uint64_t total,
                               double reduction_ratio, std::uint64_t largest, std::vector<GroupOutput> groups,
                               std::vector<OutlierOutput> outliers);
