@@ -9,7 +9,7 @@
 #include "data_util.h"
 #include "api/driver.h"
 #include "report/markdown.h"
-#include "report/document.h"
+#include "report/document_json.h"
 
 namespace morvane::bench {
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "data_util.h"
-#include "report/document.h"
+#include "report/build.h"
 #include "input/entry_parser.h"
 #include "analyses/templates.h"
 #include "tokenize_util.h"

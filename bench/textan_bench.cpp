@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "analyses/clustering.h"
+#include "analyses/edit_distance.h"
+#include "analyses/edit_distance_clusters.h"
 #include "data_util.h"
 #include "testing/full_table_distance.h"
 #include "analyses/ngram_outliers.h"

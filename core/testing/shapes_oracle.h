@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "json/value.h"
+#include "analyses/schema_samples.h"
 #include "analyses/signature.h"
 #include "analyses/schema_clustering.h"
 #include "analyses/subtrees.h"

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "analyses/schema_samples.h"
+#include "analyses/signature_grouper.h"
 #include "base/text.h"
 #include "base/hash.h"
 

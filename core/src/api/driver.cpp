@@ -6,12 +6,14 @@
 #include <unordered_map>
 #include <utility>
 
-#include "analyses/clustering.h"
+#include "analyses/edit_distance_clusters.h"
 #include "analyses/ngram_outliers.h"
 #include "analyses/slot_groups.h"
 #include "input/entry_parser.h"
 #include "input/input_kind.h"
 #include "pipeline/pipeline.h"
+#include "report/build.h"
+#include "report/edits.h"
 #include "analyses/schema_clustering.h"
 #include "analyses/subtrees.h"
 #include "analyses/templates.h"

@@ -6,7 +6,7 @@
 #include "discover/discover.h"
 #include "api/driver.h"
 #include "report/markdown.h"
-#include "report/document.h"
+#include "report/document_json.h"
 
 namespace morvane {
 namespace {

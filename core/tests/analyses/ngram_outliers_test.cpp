@@ -66,7 +66,7 @@ TEST(NgramOutlierDetector, ScoresTheWorkedExample) {
   EXPECT_EQ(d.scores[2], (std::pair<std::uint64_t, double>{1, 2.0 / 3.0}));
   EXPECT_EQ(d.threshold, 0.33336666666666664);
   EXPECT_FALSE(d.given_threshold.has_value());
-  const ScoreStats s = d.get_score_stats();
+  const ScoreStatsOutput s = d.get_score_stats();
   EXPECT_EQ(s.min, 1.0 / 3.0);
   EXPECT_EQ(s.max, 2.0 / 3.0);
   EXPECT_EQ(s.mean, 0.5555555555555555);
@@ -127,7 +127,7 @@ TEST(NgramOutlierDetector, EdgeInputs) {
     const NgramOutlierDetector d = detector_of(2, 0.0, {});
     EXPECT_TRUE(d.scores.empty());
     EXPECT_EQ(d.threshold, 0.0);
-    const ScoreStats s = d.get_score_stats();
+    const ScoreStatsOutput s = d.get_score_stats();
     EXPECT_EQ(std::vector<double>({s.min, s.max, s.mean, s.median}), std::vector<double>(4, 0.0));
     EXPECT_TRUE(d.get_top_ngrams(10).empty());
   }

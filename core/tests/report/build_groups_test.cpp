@@ -5,7 +5,7 @@
 
 #include "json/value.h"
 #include "testing/line_entries.h"
-#include "report/document.h"
+#include "report/build.h"
 
 namespace morvane {
 namespace {

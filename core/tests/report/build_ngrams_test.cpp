@@ -7,7 +7,7 @@
 
 #include "testing/line_entries.h"
 #include "analyses/ngram_outliers.h"
-#include "report/document.h"
+#include "report/build.h"
 
 namespace morvane {
 namespace {

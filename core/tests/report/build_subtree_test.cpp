@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "report/document.h"
+#include "report/build.h"
 #include "testing/shapes_oracle.h"
 #include "analyses/subtrees.h"
 

@@ -4,11 +4,8 @@
 // the threshold.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "input/entry.h"
@@ -32,18 +29,5 @@ class EditDistanceClusterer {
   // largest first, stable.
   void process(const std::vector<Entry>& entries);
 };
-
-// Levenshtein distance between two texts as sequences of Unicode scalar
-// values; an empty text against another gives the other's UTF-8 byte length.
-std::uint64_t edit_distance(std::string_view a, std::string_view b);
-
-// Levenshtein distance between two code point sequences when it is at most
-// `max`; some value above `max` otherwise. Memory is linear in the lengths.
-std::size_t bounded_levenshtein(std::u32string_view a, std::u32string_view b, std::size_t max);
-
-inline constexpr std::array<std::string_view, 5> LOG_LEVEL_WORDS = {"WARN", "INFO", "ERROR", "DEBUG", "TRACE"};
-
-// A short name for a cluster, cut from the first line of its representative.
-std::string cluster_label(std::string_view representative);
 
 }  // namespace morvane
