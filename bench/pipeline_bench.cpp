@@ -12,6 +12,7 @@
 #include "data_util.h"
 #include "json/value.h"
 #include "pipeline/pipeline.h"
+#include "json/reader.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "analyses/signature.h"
 #include "analyses/schema_clustering.h"
 #include "analyses/subtrees.h"
+#include "json/reader.h"
 
 namespace morvane::oracle {
 

@@ -1,5 +1,6 @@
 #include "analyses/signature.h"
 #include "base/hash.h"
+#include "json/writer.h"
 
 #include <algorithm>
 #include <cmath>

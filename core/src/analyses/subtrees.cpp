@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "base/hash.h"
+#include "json/writer.h"
 
 namespace morvane {
 namespace {

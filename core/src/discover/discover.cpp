@@ -18,6 +18,8 @@
 #include "words/tokenizer.h"
 #include "base/hash.h"
 #include "base/numbers.h"
+#include "json/reader.h"
+#include "json/writer.h"
 
 namespace morvane {
 

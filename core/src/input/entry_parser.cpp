@@ -8,6 +8,7 @@
 
 #include "base/unicode_regex.h"
 #include "base/text.h"
+#include "json/reader.h"
 
 namespace morvane {
 namespace {

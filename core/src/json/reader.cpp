@@ -11,6 +11,8 @@
 // in characters (Unicode scalar values, an invalid byte counting as one), of
 // the byte where reading stopped: the offending byte, or one past the last
 // character when the text ended early.
+#include "json/reader.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -21,7 +23,7 @@
 #include <limits>
 
 #include "base/bytes.h"
-#include "json/value.h"
+#include "base/numbers.h"
 #include "base/text.h"
 
 namespace morvane::json {
@@ -123,9 +125,9 @@ class Reader {
     for (std::size_t i = 0; i < before.size(); i += text::decode(before, i).length) ++column;
     std::string message = description_;
     message += " at line ";
-    write_u64(message, line);
+    append_u64(message, line);
     message += " column ";
-    write_u64(message, column);
+    append_u64(message, column);
     return Error{std::move(message)};
   }
 

@@ -1,12 +1,13 @@
 // JSON text forms: strings, integers, floats, the compact and indented forms,
 // and the streaming Writer.
+#include "json/writer.h"
+
 #include <array>
 #include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "json/value.h"
 #include "base/numbers.h"
 
 namespace morvane::json {

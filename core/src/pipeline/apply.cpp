@@ -7,6 +7,7 @@
 
 #include "pipeline/pipeline.h"
 #include "base/hash.h"
+#include "json/writer.h"
 
 namespace morvane::pipeline {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "report/document.h"
 #include "report/grouped.h"
+#include "json/writer.h"
 
 namespace morvane {
 namespace {

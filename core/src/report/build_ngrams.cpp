@@ -4,6 +4,7 @@
 #include "analyses/ngram_outliers.h"
 #include "report/document.h"
 #include "base/numbers.h"
+#include "json/writer.h"
 
 namespace morvane {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "report/document.h"
 #include "analyses/schema_clustering.h"
+#include "json/writer.h"
 
 namespace morvane {
 namespace {

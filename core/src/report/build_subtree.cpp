@@ -4,6 +4,7 @@
 
 #include "report/document.h"
 #include "analyses/subtrees.h"
+#include "json/writer.h"
 
 namespace morvane {
 

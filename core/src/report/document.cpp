@@ -4,6 +4,8 @@
 #include <charconv>
 #include <type_traits>
 
+#include "json/writer.h"
+
 namespace morvane {
 namespace {
 

@@ -14,6 +14,8 @@
 
 #include "morvane/morvane.h"
 #include "input/entry_parser.h"
+#include "json/reader.h"
+#include "json/writer.h"
 
 namespace morvane {
 namespace {

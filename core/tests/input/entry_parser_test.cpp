@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/unicode_regex.h"
+#include "json/writer.h"
 
 namespace morvane {
 namespace {

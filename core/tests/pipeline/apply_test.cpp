@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "pipeline/pipeline.h"
+#include "json/reader.h"
+#include "json/writer.h"
 
 namespace morvane::pipeline {
 namespace {
