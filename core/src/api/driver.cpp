@@ -11,6 +11,7 @@
 #include "analyses/slot_groups.h"
 #include "input/entry_parser.h"
 #include "input/input_kind.h"
+#include "input/json_roots.h"
 #include "pipeline/pipeline.h"
 #include "analyses/schema_clustering.h"
 #include "analyses/subtrees.h"

@@ -14,6 +14,7 @@
 #include "morvane/options.h"
 #include "input/entry_parser.h"
 #include "input/input_kind.h"
+#include "input/json_roots.h"
 #include "base/text.h"
 #include "words/tokenizer.h"
 #include "base/hash.h"

@@ -14,6 +14,7 @@
 
 #include "morvane/morvane.h"
 #include "input/entry_parser.h"
+#include "input/json_roots.h"
 #include "json/reader.h"
 #include "json/writer.h"
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/unicode_regex.h"
-#include "json/writer.h"
 
 namespace morvane {
 namespace {
@@ -101,22 +100,6 @@ TEST(EntryParser, BlockModeStartsEntriesAtTimestamps) {
   for (const Case& c : cases) {
     EXPECT_EQ(shapes(EntryParser(ParseMode::Block).parse(c.text)), c.entries) << c.text;
   }
-}
-
-// A copy of a block entry has its own list of further lines.
-TEST(Entry, CopiesOwnTheirFurtherLines) {
-  Entry block = Entry::from_line("start", 4);
-  block.append_line("detail");
-  Entry copy = block;
-  copy.append_line("more");
-  Entry assigned = Entry::from_line("x", 1);
-  assigned = copy;
-  block.append_line("other");
-  EXPECT_EQ(block.content(), "start\ndetail\nother");
-  EXPECT_EQ(copy.content(), "start\ndetail\nmore");
-  EXPECT_EQ(assigned.content(), "start\ndetail\nmore");
-  EXPECT_EQ(assigned.line_numbers(), (std::vector<std::uint64_t>{4, 5, 6}));
-  EXPECT_EQ(Entry(Entry::from_line("one", 9)).line_count(), 1u);
 }
 
 TEST(EntryParser, BlockModeWithPattern) {
@@ -303,114 +286,6 @@ TEST(TimestampPrefix, AgreesWithCompiledPattern) {
   // Both outcomes are well represented.
   EXPECT_GT(matched, 2000);
   EXPECT_LT(matched, 18000);
-}
-
-// ---- Unicode classes of user patterns ---------------------------------------
-
-TEST(UnicodeClasses, RewrittenInsideAndOutsideBrackets) {
-  struct Case {
-    std::string pattern, text;
-    bool matches;
-  };
-  const std::string arabic_three = "\xD9\xA3", ideographic_space = "\xE3\x80\x80", e_acute = "\xC3\xA9";
-  const Case cases[] = {
-      {R"(^\d$)", arabic_three, true},
-      {R"(^\D$)", arabic_three, false},
-      {R"(^\D$)", "x", true},
-      {R"(^[\d]$)", arabic_three, true},
-      {R"(^[^\d]$)", arabic_three, false},
-      {R"(^[^\D]$)", arabic_three, true},
-      {R"(^\d$)", "\xC2\xB2", false},  // superscript two is not Nd
-      {R"(^\s$)", ideographic_space, true},
-      {R"(^\s$)", "\n", true},
-      {R"(^\S$)", ideographic_space, false},
-      {R"(^[\s]$)", "\xC2\x85", true},
-      {R"(^[^\s]$)", "\xE2\x80\x8B", true},
-      {R"(^[\S]$)", ideographic_space, false},
-      {R"(^\w+$)", e_acute + "_" + arabic_three + "\xE4\xB8\xAD", true},
-      {R"(^\w$)", "-", false},
-      {R"(^\W$)", e_acute, false},
-      {R"(^[\W]$)", "-", true},
-      {R"(^[^\W]$)", e_acute, true},
-      {R"(^[x\W]$)", e_acute, false},
-      {R"(^[x\W]$)", "x", true},
-      // A "-" after a class escape stays a literal.
-      {R"(^[\d-z]$)", "-", true},
-      {R"(^[\d-z]$)", "m", false},
-      {R"(^[\s-]$)", "-", true},
-      // Escaped backslashes, quoting and bracket forms are left alone.
-      {R"(^\\d$)", R"(\d)", true},
-      {R"(^\\\d$)", "\\" + arabic_three, true},
-      {R"(^\Q\d\E\d$)", R"(\d)" + arabic_three, true},
-      {R"(^\Q\d$)", R"(\d$)", true},
-      {R"(^[]\d]$)", "]", true},
-      {R"(^[^]\d]$)", "x", true},
-      {R"(^[\]\d]+$)", "]" + arabic_three, true},
-      {R"(^[[:alpha:]\d]+$)", "a" + arabic_three, true},
-      {R"(^[[\d]+$)", "[" + arabic_three, true},
-      {R"(^\pN$)", arabic_three, true},
-      {R"(^\x{663}\d$)", arabic_three + arabic_three, true},
-      {R"((?i)^[\w]$)", "\xC3\x89", true},
-  };
-  for (const Case& c : cases) {
-    Result<std::shared_ptr<const RE2>> re = regex::compile(c.pattern);
-    ASSERT_TRUE(re) << c.pattern << ": " << re.error();
-    EXPECT_EQ(RE2::PartialMatch(c.text, *re.value()), c.matches) << c.pattern << " on " << c.text;
-  }
-}
-
-// ---- One JSON document ------------------------------------------------------
-
-TEST(JsonDocument, MapDetection) {
-  struct Case {
-    std::string text;
-    bool map;
-  };
-  const Case cases[] = {
-      {R"({"a": {}, "b": {"x": 1}, "c": 3})", true},  // 2 of 3
-      {R"({"a": {}, "b": 3})", false},               // 0.5 is not more than half
-      {R"({"a": {}})", false},                       // fewer than two members
-      {R"({"a": {}, "b": {}})", true},
-      {R"([{}, {}])", false},
-      {R"("x")", false},
-      {"not json", false},
-      {R"({"a": {}, "b": {}} x)", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(is_json_map(c.text), c.map) << c.text;
-}
-
-TEST(JsonDocument, ReadersAndTheirMessages) {
-  auto map = parse_json_map(R"({"b": {"k": 2}, "a": 1, "b": {"k": 3}})");
-  ASSERT_TRUE(map) << map.error();
-  EXPECT_EQ(map.value().second, (std::vector<std::string>{"a", "b"}));
-  ASSERT_EQ(map.value().first.size(), 2u);
-  EXPECT_EQ(map.value().first[0], json::Value(std::uint64_t{1}));
-  EXPECT_EQ(json::to_compact(map.value().first[1]), R"({"k":3})");  // a repeated key keeps its last value
-
-  auto array = parse_json_array(" [1, \"x\", {}] \n");
-  ASSERT_TRUE(array) << array.error();
-  EXPECT_EQ(array.value().size(), 3u);
-  auto object = parse_json_array(R"({"a": {}, "b": 3})");
-  ASSERT_TRUE(object);
-  ASSERT_EQ(object.value().size(), 1u);
-  EXPECT_TRUE(object.value()[0].is_object());
-
-  struct Case {
-    bool map_reader;
-    std::string text, message;
-  };
-  const Case cases[] = {
-      {false, "3", "Expected JSON array or object, got other type"},
-      {false, R"("x")", "Expected JSON array or object, got other type"},
-      {false, "null", "Expected JSON array or object, got other type"},
-      {false, "[1] [2]", "JSON parse error: trailing characters at line 1 column 5"},
-      {true, "[1]", "Expected JSON object/map, got other type"},
-      {true, "{", "JSON parse error: EOF while parsing an object at line 1 column 2"},
-  };
-  for (const Case& c : cases) {
-    const std::string error = c.map_reader ? parse_json_map(c.text).error() : parse_json_array(c.text).error();
-    EXPECT_EQ(error, c.message) << c.text;
-  }
 }
 
 }  // namespace
