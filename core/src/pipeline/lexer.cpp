@@ -1,12 +1,14 @@
 // Pipeline tokens, their debug rendering and the lexer.
+#include "pipeline/lexer.h"
+
 #include <charconv>
 #include <string>
 #include <string_view>
 
 #include <unicode/uchar.h>
 
-#include "pipeline/pipeline.h"
 #include "base/text.h"
+#include "pipeline/numbers.h"
 
 namespace morvane::pipeline {
 namespace {

@@ -1,13 +1,13 @@
 // Number texts of the pipeline language: the debug form of float literals,
 // the plain form a where test searches for, and reading a leaf as a number.
+#include "pipeline/numbers.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
-
-#include "pipeline/pipeline.h"
 
 namespace morvane::pipeline {
 namespace {
