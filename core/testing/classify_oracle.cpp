@@ -11,7 +11,7 @@
 
 #include "input/entry_parser.h"
 #include "base/text.h"
-#include "words/tokenizer.h"
+#include "words/timestamp.h"
 #include "base/unicode_regex.h"
 
 namespace morvane::oracle {

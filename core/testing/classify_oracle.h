@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "words/classify.h"
+#include "words/kinds.h"
 
 namespace morvane::oracle {
 

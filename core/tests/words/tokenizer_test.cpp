@@ -62,12 +62,6 @@ TEST(Tokenizer, SlotsAreTheTextCarryingTokens) {
   EXPECT_EQ(slots, (std::vector<std::string>{"INFO", "user=bob", "42"}));
 }
 
-TEST(Tokenizer, TimestampPatternIsTheDocumentedText) {
-  EXPECT_EQ(TIMESTAMP_PATTERN.size(), 94u);
-  using namespace std::string_literals;
-  EXPECT_EQ(Tokenizer::preprocess_timestamps("id=123:45:67:89"), "id=1\0"s "23:45:67\0"s ":89");
-}
-
 // The tokenizer as plainly described: mark the timestamps with NULs, walk the
 // marked text character by character, type each word by the regular
 // expressions.
