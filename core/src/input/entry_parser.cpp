@@ -14,22 +14,7 @@ namespace {
 
 // ---- Timestamp prefix -----------------------------------------------------
 
-// Consumes `count` decimal digits (general category Nd) at `i`.
-bool digits(std::string_view s, std::size_t& i, int count) {
-  for (int k = 0; k < count; ++k) {
-    if (i >= s.size()) return false;
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      if (b < '0' || b > '9') return false;
-      ++i;
-      continue;
-    }
-    const text::Decoded d = text::decode(s, i);
-    if (!text::is_decimal_digit(d.cp)) return false;
-    i += d.length;
-  }
-  return true;
-}
+using text::digits;
 
 // Consumes one byte at `i` when it is `a` or `b`.
 bool either(std::string_view s, std::size_t& i, char a, char b) {
