@@ -305,7 +305,12 @@ void Writer::value(const Value& value) {
       }
       end_object();
       break;
-    default:
+    case Value::Kind::Null:
+    case Value::Kind::Bool:
+    case Value::Kind::U64:
+    case Value::Kind::I64:
+    case Value::Kind::F64:
+    case Value::Kind::String:
       before_value();
       write_compact(out_, value);
       break;

@@ -66,8 +66,18 @@ bool Token::operator==(const Token& other) const {
     case Kind::StringLit: return text == other.text;
     case Kind::Integer: return integer == other.integer;
     case Kind::Float: return number == other.number;
-    default: return true;
+    case Kind::Dot:
+    case Kind::LParen:
+    case Kind::RParen:
+    case Kind::LBracket:
+    case Kind::RBracket:
+    case Kind::Comma:
+    case Kind::Pipe:
+    case Kind::Star:
+    case Kind::Eq:
+    case Kind::Ne: return true;
   }
+  return true;
 }
 
 std::string debug_quoted(std::string_view text) {
@@ -116,7 +126,16 @@ std::string debug(const Token& token) {
     case Token::Kind::Float:
       out += '(' + debug_float(token.number) + ')';
       break;
-    default:
+    case Token::Kind::Dot:
+    case Token::Kind::LParen:
+    case Token::Kind::RParen:
+    case Token::Kind::LBracket:
+    case Token::Kind::RBracket:
+    case Token::Kind::Comma:
+    case Token::Kind::Pipe:
+    case Token::Kind::Star:
+    case Token::Kind::Eq:
+    case Token::Kind::Ne:
       break;
   }
   return out;
