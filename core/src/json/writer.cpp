@@ -265,11 +265,6 @@ void Writer::u64(std::uint64_t n) {
   write_u64(out_, n);
 }
 
-void Writer::i64(std::int64_t n) {
-  before_value();
-  write_i64(out_, n);
-}
-
 void Writer::f64(double x) {
   before_value();
   write_f64(out_, x);

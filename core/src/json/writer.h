@@ -38,7 +38,6 @@ class Writer {
   void null();
   void boolean(bool b);
   void u64(std::uint64_t n);
-  void i64(std::int64_t n);
   void f64(double x);
   void f32(float x);
   void string(std::string_view text);

@@ -118,7 +118,7 @@ void write_record(Writer& w) {
   w.end_object();
   w.key("numbers");
   w.begin_array();
-  w.i64(-3);
+  w.value(Value(std::int64_t{-3}));
   w.f64(0.1);
   w.f32(0.1f);
   w.value(parse("{\"b\":[],\"a\":[2]}").value());
