@@ -26,11 +26,4 @@ void append_fixed(std::string& out, double x, int decimals) {
   out.append(buf, r.ptr);
 }
 
-std::string format_fixed(double x, int decimals) {
-  std::string out;
-  append_fixed(out, x, decimals);
-  return out;
-}
-
-
 }  // namespace morvane

@@ -1,10 +1,6 @@
 #include "report/markdown.h"
-#include "base/numbers.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <limits>
 
 namespace morvane {
 namespace {
@@ -48,27 +44,6 @@ TEST(MarkdownFormatter, Pieces) {
   EXPECT_EQ(distinct[0], &samples[0]);
   EXPECT_EQ(distinct[1], &samples[1]);
   EXPECT_EQ(distinct[2], &samples[3]);
-}
-
-TEST(MarkdownFormatter, FixedDecimalsRoundHalfToEvenOfTheStoredValue) {
-  const double inf = std::numeric_limits<double>::infinity();
-  const struct {
-    double x;
-    int decimals;
-    const char* text;
-  } cases[] = {
-      {12.25, 1, "12.2"}, {12.35, 1, "12.3"}, {0.25, 1, "0.2"},     {100.0, 1, "100.0"},
-      {0.1, 6, "0.100000"}, {2.0, 6, "2.000000"}, {12.5, 0, "12"},   {-0.25, 1, "-0.2"},
-      {std::nan(""), 1, "NaN"}, {inf, 6, "inf"}, {-inf, 6, "-inf"}, {1e300, 1, nullptr},
-  };
-  for (const auto& c : cases) {
-    const std::string got = format_fixed(c.x, c.decimals);
-    if (c.text) {
-      EXPECT_EQ(got, c.text) << c.x;
-    } else {
-      EXPECT_EQ(got.size(), 303u);  // 301 digits, ".", one decimal
-    }
-  }
 }
 
 TEST(MarkdownFormatter, SummaryLine) {
