@@ -21,18 +21,13 @@ struct TokenList {
   void punctuation(std::string_view character) { out.push_back({TokenKind::Punctuation, character}); }
 };
 
-template <bool kVector>
-void tokenize_line(std::string_view line, std::vector<Token>& out) {
-  out.clear();
-  TokenList sink{out};
-  token_scan::scan<kVector>(line, sink);
-}
-
 }  // namespace
 
-void Tokenizer::tokenize_into(std::string_view line, std::vector<Token>& out) { tokenize_line<true>(line, out); }
-
-void detail::tokenize_into_portable(std::string_view line, std::vector<Token>& out) { tokenize_line<false>(line, out); }
+void Tokenizer::tokenize_into(std::string_view line, std::vector<Token>& out) {
+  out.clear();
+  TokenList sink{out};
+  token_scan::scan<true>(line, sink);
+}
 
 Token Tokenizer::classify_word(std::string_view word) {
   return {kind_of(PatternMatcher::classify(word)), word};

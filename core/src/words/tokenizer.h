@@ -40,12 +40,6 @@ struct Tokenizer {
   static std::string preprocess_timestamps(std::string_view line);
 };
 
-namespace detail {
-// Tokenizer::tokenize_into with plain scalar scans in place of the vector
-// ones (where those are built), for the tests that compare the two.
-void tokenize_into_portable(std::string_view line, std::vector<Token>& out);
-}  // namespace detail
-
 // The text-carrying tokens (all but Whitespace and Punctuation), in order:
 // element N is slot N of the line.
 std::vector<const Token*> value_tokens(const std::vector<Token>& tokens);

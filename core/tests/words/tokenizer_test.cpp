@@ -8,6 +8,7 @@
 
 #include "testing/classify_oracle.h"
 #include "base/text.h"
+#include "words/token_scan.h"
 
 namespace morvane {
 namespace {
@@ -109,6 +110,19 @@ std::string with_digits(std::string_view shape, std::string_view digit) {
   return out;
 }
 
+// The tokens of the scan with its plain byte-by-byte scans in place of the
+// vector ones, which the tokenizer takes where they are built.
+void tokenize_portable(std::string_view line, std::vector<Token>& out) {
+  struct Sink {
+    std::vector<Token>& out;
+    void text(TokenKind kind, std::string_view text) { out.push_back({kind, text}); }
+    void blank() { out.push_back({TokenKind::Whitespace, {}}); }
+    void punctuation(std::string_view character) { out.push_back({TokenKind::Punctuation, character}); }
+  } sink{out};
+  out.clear();
+  token_scan::scan<false>(line, sink);
+}
+
 // The same kinds, viewing the same bytes of the line.
 bool same_views(const std::vector<Token>& a, const std::vector<Token>& b) {
   if (a.size() != b.size()) return false;
@@ -139,7 +153,7 @@ TEST(Tokenizer, AgreesWithThePlainAlgorithm) {
     const std::string line = testing::random_line(rng);
     const std::vector<Token> tokens = Tokenizer::tokenize(line);
     ASSERT_EQ(show(tokens), reference_tokens(line)) << i;
-    detail::tokenize_into_portable(line, portable);
+    tokenize_portable(line, portable);
     ASSERT_TRUE(same_views(tokens, portable)) << i;
   }
   for (const auto& [file, text] : testing::read_logs()) {
@@ -172,7 +186,7 @@ TEST(Tokenizer, VectorScanAgreesWithThePortableScan) {
           line.resize(length);
           line.replace(at, piece.size(), piece);
           Tokenizer::tokenize_into(line, vector_tokens);
-          detail::tokenize_into_portable(line, portable);
+          tokenize_portable(line, portable);
           ASSERT_TRUE(same_views(vector_tokens, portable)) << ::testing::PrintToString(line);
           ASSERT_EQ(show(vector_tokens), reference_tokens(line)) << ::testing::PrintToString(line);
         }
