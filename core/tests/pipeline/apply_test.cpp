@@ -1,8 +1,6 @@
 // Carrying out pipelines over JSON values and entries.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -121,6 +119,31 @@ TEST(PipelineApply, Where) {
       {"where(.big == 18446744073709551615)", {R"({"big": 18446744073709551615})", R"({"big": 1})"},
        {R"({"big":18446744073709551615})"}},
   });
+}
+
+// The where test of one value on its own, as the stages run it.
+TEST(PipelineApply, MatchesWhereOnOneValue) {
+  const Value value = parse_json(R"({"a": {"b": 200, "s": "x1y", "o": {}}, "l": [1]})");
+  const struct {
+    KeyPath path;
+    WhereOp op;
+    WhereValue x;
+    bool matches;
+  } cases[] = {
+      {{"a", "b"}, WhereOp::Eq, 200.0, true},
+      {{"a", "b"}, WhereOp::Eq, std::string("200"), true},
+      {{"a", "b"}, WhereOp::Ne, 200.0, false},
+      {{"a", "s"}, WhereOp::Contains, 1.0, true},  // searches for "1"
+      {{"a", "s"}, WhereOp::StartsWith, std::string("x1"), true},
+      {{"a", "s"}, WhereOp::EndsWith, std::string("x"), false},
+      // No leaf: a missing key, an array or an object fails every operator.
+      {{"a", "missing"}, WhereOp::Ne, 5.0, false},
+      {{"l"}, WhereOp::Ne, 5.0, false},
+      {{"a", "o"}, WhereOp::Ne, std::string("x"), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(matches_where(value, c.path, c.op, c.x), c.matches) << c.path.back() << " " << static_cast<int>(c.op);
+  }
 }
 
 TEST(PipelineApply, RemoveAtPathEdgeCases) {

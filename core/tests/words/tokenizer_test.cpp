@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "testing/classify_oracle.h"
@@ -54,6 +56,24 @@ TEST(Tokenizer, CutsLinesIntoTypedTokens) {
       {"\xC3\xA9t\xC3\xA9 \xD9\xA4\xD9\xA2", "Word(\xC3\xA9t\xC3\xA9) WS Number(\xD9\xA4\xD9\xA2)"},
   };
   for (const Case& c : cases) EXPECT_EQ(show(Tokenizer::tokenize(c.line)), c.tokens) << c.line;
+}
+
+TEST(Tokenizer, ClassifyWordGivesTheTokenOfTheWordsKind) {
+  const std::pair<std::string_view, TokenKind> cases[] = {
+      {"user", TokenKind::Word},
+      {"42", TokenKind::Number},
+      {"10:00:00", TokenKind::Timestamp},
+      {"2024-01-15", TokenKind::Date},
+      {"d41d8cd98f00b204e9800998ecf8427e", TokenKind::Identifier},
+      {"250ms", TokenKind::Duration},
+      {"10.0.0.1", TokenKind::IpAddress},
+  };
+  for (const auto& [word, kind] : cases) {
+    const Token token = Tokenizer::classify_word(word);
+    EXPECT_EQ(token.kind, kind) << word;
+    EXPECT_EQ(token.text.data(), word.data()) << word;
+    EXPECT_EQ(token.text.size(), word.size()) << word;
+  }
 }
 
 TEST(Tokenizer, SlotsAreTheTextCarryingTokens) {
