@@ -1,11 +1,8 @@
 #include "api/driver.h"
 
-#include <algorithm>
-#include <charconv>
-#include <limits>
-#include <unordered_map>
 #include <utility>
 
+#include "base/numbers.h"
 #include "analyses/clustering.h"
 #include "analyses/ngram_outliers.h"
 #include "analyses/slot_groups.h"
@@ -17,7 +14,6 @@
 #include "analyses/schema_clustering.h"
 #include "analyses/subtrees.h"
 #include "analyses/templates.h"
-#include "words/tokenizer.h"
 
 namespace morvane {
 namespace {
@@ -27,10 +23,8 @@ using pipeline::AppliedPipeline;
 using pipeline::PipelineInput;
 
 std::string parse_error_text(const pipeline::ParseError& error) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, error.position).ptr;
   std::string text = "parse error at position ";
-  text.append(digits, end);
+  append_u64(text, error.position);
   text += ": ";
   text += error.message;
   return text;
