@@ -16,7 +16,7 @@
 namespace morvane::patterns {
 namespace {
 
-inline bool is_ascii_digit(unsigned char b) { return b >= '0' && b <= '9'; }
+using text::is_ascii_digit;
 
 // Whether a timestamp can start at the ASCII digit at `i`, judged from the
 // next few bytes: a time of day needs a second digit and then ":", a date a
@@ -106,13 +106,13 @@ Span next_timestamp(std::string_view s, std::size_t from) {
     if (ascii_bytes(s.data(), near, colon)) {
       if (colon >= lo + kAsciiDateTimeColon) {
         const std::size_t j = colon - kAsciiDateTimeColon;
-        if (s[j + 4] == '-' && s[j + 7] == '-' && is_ascii_digit(static_cast<unsigned char>(s[j]))) {
+        if (s[j + 4] == '-' && s[j + 7] == '-' && is_ascii_digit(s[j])) {
           if (const std::size_t n = iso_timestamp_length(s, j)) return {j, j + n};
         }
       }
       if (colon >= lo + kAsciiTimeColon) {
         const std::size_t j = colon - kAsciiTimeColon;
-        if (is_ascii_digit(static_cast<unsigned char>(s[j])) && is_ascii_digit(static_cast<unsigned char>(s[j + 1]))) {
+        if (is_ascii_digit(s[j]) && is_ascii_digit(s[j + 1])) {
           if (const std::size_t n = time_of_day_length(s, j)) return {j, j + n};
         }
       }
