@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/unicode_regex.h"
+#include "testing/shared_data.h"
 
 namespace morvane {
 namespace {
@@ -149,16 +146,11 @@ TEST(EntryParser, InvalidPatternMessage) {
 }
 
 TEST(EntryParser, EveryLineOfRealLogsLandsOnceInOrder) {
-  const std::filesystem::path dir = std::filesystem::path(MORVANE_DATA_DIR) / "logs";
-  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no log data at " << dir;
+  const auto logs = testing::read_logs();
+  if (logs.empty()) GTEST_SKIP() << "no logs in " << MORVANE_DATA_DIR;
   const std::vector<EntryParser> parsers = {EntryParser(ParseMode::Line), EntryParser(ParseMode::Block),
                                             with_pattern(R"(^\S+\s)"), with_pattern("(?i)error")};
-  int logs = 0;
-  for (const auto& file : std::filesystem::directory_iterator(dir)) {
-    if (file.path().extension() != ".log") continue;
-    ++logs;
-    std::ifstream in(file.path(), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto& [file, text] : logs) {
     // The lines as they should come out: "\r\n" ends read as "\n", and a
     // final line end opens no further line.
     std::string expected;
@@ -171,18 +163,18 @@ TEST(EntryParser, EveryLineOfRealLogsLandsOnceInOrder) {
       std::string joined;
       std::uint64_t next = 1;
       for (const Entry& e : entries) {
-        EXPECT_EQ(e.first_line_number(), next) << file.path();
+        EXPECT_EQ(e.first_line_number(), next) << file;
         next += e.line_count();
         if (!joined.empty() || e.first_line_number() > 1) joined.push_back('\n');
         e.append_content(joined);
       }
-      EXPECT_TRUE(joined == expected) << file.path();
+      EXPECT_TRUE(joined == expected) << file;
       if (parser.mode == ParseMode::Line) {
         EXPECT_EQ(entries.size(), next - 1);
       }
     }
   }
-  EXPECT_EQ(logs, 16);
+  EXPECT_EQ(logs.size(), 16u);
 }
 
 TEST(EntryParser, HundredMegabyteLine) {

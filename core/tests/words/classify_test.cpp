@@ -6,6 +6,8 @@
 #include <string>
 
 #include "testing/classify_oracle.h"
+#include "testing/shared_data.h"
+#include "testing/random_text.h"
 #include "words/tokenizer.h"
 
 namespace morvane {

@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "testing/classify_oracle.h"
+#include "testing/shared_data.h"
+#include "testing/random_text.h"
 #include "words/tokenizer.h"
 
 namespace morvane {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "testing/classify_oracle.h"
+#include "testing/shared_data.h"
+#include "testing/random_text.h"
 #include "base/text.h"
 #include "words/token_scan.h"
 
