@@ -14,6 +14,7 @@
 #include "input/entry_parser.h"
 #include "tokenize_util.h"
 #include "words/tokenizer.h"
+#include "json/reader.h"
 
 namespace morvane::bench {
 namespace {

@@ -10,6 +10,8 @@
 
 #include "data_util.h"
 #include "json/value.h"
+#include "json/reader.h"
+#include "json/writer.h"
 
 namespace {
 

@@ -11,7 +11,9 @@
 
 #include "data_util.h"
 #include "json/value.h"
-#include "pipeline/pipeline.h"
+#include "pipeline/apply.h"
+#include "pipeline/parser.h"
+#include "json/reader.h"
 
 namespace {
 

@@ -19,6 +19,8 @@
 #include "json/value.h"
 #include "analyses/schema_clustering.h"
 #include "analyses/subtrees.h"
+#include "json/reader.h"
+#include "json/writer.h"
 
 namespace morvane::bench {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/value.h"
+#include "json/reader.h"
 #include "messages.h"
 #include "morvane/morvane.h"
 #include "base/text.h"

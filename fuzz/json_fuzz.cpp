@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "json/value.h"
+#include "json/reader.h"
+#include "json/writer.h"
 
 namespace {
 

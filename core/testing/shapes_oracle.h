@@ -1,16 +1,14 @@
 // Plain first-fit schema clustering and subtree finding, written straight
-// from their definitions, and a generator of documents with many object
-// shapes. The tests compare the fast analyses with these; the benchmark
-// measures both.
+// from their definitions, a generator of documents with many object shapes,
+// and the reader of their tests' fixture documents. The tests compare the
+// fast analyses with these; the benchmark measures both.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -22,17 +20,9 @@
 #include "analyses/signature.h"
 #include "analyses/schema_clustering.h"
 #include "analyses/subtrees.h"
+#include "json/reader.h"
 
 namespace morvane::oracle {
-
-// A file of the shared data folder, or none when the folder is absent.
-inline std::optional<std::string> data_file(const std::string& relative) {
-  std::ifstream in(std::string(MORVANE_DATA_DIR) + "/" + relative, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A fixture document; a malformed fixture is a fault of the test.
 inline json::Value parsed(std::string_view text) {

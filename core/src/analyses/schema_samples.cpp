@@ -1,4 +1,5 @@
 #include "analyses/schema_samples.h"
+#include "json/writer.h"
 
 #include <algorithm>
 #include <string_view>

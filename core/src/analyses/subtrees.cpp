@@ -11,6 +11,7 @@
 #include "analyses/signature_grouper.h"
 #include "base/text.h"
 #include "base/hash.h"
+#include "json/writer.h"
 
 namespace morvane {
 namespace {

@@ -1,23 +1,21 @@
 #include "api/driver.h"
 
-#include <algorithm>
-#include <charconv>
-#include <limits>
-#include <unordered_map>
 #include <utility>
 
 #include "analyses/edit_distance_clusters.h"
+#include "base/numbers.h"
 #include "analyses/ngram_outliers.h"
 #include "analyses/slot_groups.h"
 #include "input/entry_parser.h"
 #include "input/input_kind.h"
-#include "pipeline/pipeline.h"
 #include "report/build.h"
 #include "report/edits.h"
+#include "input/json_roots.h"
+#include "pipeline/apply.h"
+#include "pipeline/parser.h"
 #include "analyses/schema_clustering.h"
 #include "analyses/subtrees.h"
 #include "analyses/templates.h"
-#include "words/tokenizer.h"
 
 namespace morvane {
 namespace {
@@ -27,10 +25,8 @@ using pipeline::AppliedPipeline;
 using pipeline::PipelineInput;
 
 std::string parse_error_text(const pipeline::ParseError& error) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, error.position).ptr;
   std::string text = "parse error at position ";
-  text.append(digits, end);
+  append_u64(text, error.position);
   text += ": ";
   text += error.message;
   return text;

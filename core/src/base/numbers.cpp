@@ -11,6 +11,12 @@ void append_u64(std::string& out, std::uint64_t n) {
   out.append(buf, r.ptr);
 }
 
+void append_i64(std::string& out, std::int64_t n) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, r.ptr);
+}
+
 void append_fixed(std::string& out, double x, int decimals) {
   if (std::isnan(x)) {
     out += "NaN";

@@ -6,8 +6,9 @@
 
 namespace morvane {
 
-// The decimal digits of `n`, appended.
+// The decimal digits of `n`, appended; a negative `n` after a "-".
 void append_u64(std::string& out, std::uint64_t n);
+void append_i64(std::string& out, std::int64_t n);
 
 // A double with exactly `decimals` places, nearest to its exact value with
 // ties to even; "NaN", "inf", "-inf" for the special values. Appended.

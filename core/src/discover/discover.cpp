@@ -9,6 +9,8 @@
 #include "morvane/options.h"
 #include "input/entry_parser.h"
 #include "input/input_kind.h"
+#include "input/json_roots.h"
+#include "json/reader.h"
 #include "json/value.h"
 #include "words/tokenizer.h"
 

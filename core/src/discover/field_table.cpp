@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "base/hash.h"
+#include "json/writer.h"
 
 namespace morvane {
 

@@ -7,6 +7,7 @@
 #include "base/columns.h"
 #include "base/numbers.h"
 #include "json/value.h"
+#include "json/writer.h"
 
 namespace morvane {
 

@@ -11,6 +11,8 @@
 // in characters (Unicode scalar values, an invalid byte counting as one), of
 // the byte where reading stopped: the offending byte, or one past the last
 // character when the text ended early.
+#include "json/reader.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -21,7 +23,7 @@
 #include <limits>
 
 #include "base/bytes.h"
-#include "json/value.h"
+#include "base/numbers.h"
 #include "base/text.h"
 
 namespace morvane::json {
@@ -58,11 +60,10 @@ const std::array<double, 309>& powers_of_ten() {
 
 using bytes::kOnes;
 using bytes::load8;
+using text::is_ascii_digit;
 
 // The position of the first non-zero byte of a non-zero word from load8.
 int first_flagged_byte(std::uint64_t w) { return std::countr_zero(w) / 8; }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -123,9 +124,9 @@ class Reader {
     for (std::size_t i = 0; i < before.size(); i += text::decode(before, i).length) ++column;
     std::string message = description_;
     message += " at line ";
-    write_u64(message, line);
+    append_u64(message, line);
     message += " column ";
-    write_u64(message, column);
+    append_u64(message, column);
     return Error{std::move(message)};
   }
 
@@ -201,7 +202,7 @@ class Reader {
     if (negative) {
       ++p;
       if (p == end_) return fail("EOF while parsing a value", p);
-      if (!is_digit(*p)) return fail("invalid number", p);
+      if (!is_ascii_digit(*p)) return fail("invalid number", p);
     }
     // Digits go into one u64 while they fit; integer digits beyond that
     // raise the exponent, fraction digits beyond that are dropped.
@@ -211,9 +212,9 @@ class Reader {
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
     if (*p == '0') {
       ++p;
-      if (p < end_ && is_digit(*p)) return fail("invalid number", p);
+      if (p < end_ && is_ascii_digit(*p)) return fail("invalid number", p);
     } else {
-      for (; p < end_ && is_digit(*p); ++p) {
+      for (; p < end_ && is_ascii_digit(*p); ++p) {
         const unsigned d = static_cast<unsigned>(*p - '0');
         if (!full && mantissa <= (kMax - d) / 10) {
           mantissa = mantissa * 10 + d;
@@ -228,8 +229,8 @@ class Reader {
       integer = false;
       ++p;
       if (p == end_) return fail("EOF while parsing a value", p);
-      if (!is_digit(*p)) return fail("invalid number", p);
-      for (; p < end_ && is_digit(*p); ++p) {
+      if (!is_ascii_digit(*p)) return fail("invalid number", p);
+      for (; p < end_ && is_ascii_digit(*p); ++p) {
         const unsigned d = static_cast<unsigned>(*p - '0');
         if (!full && mantissa <= (kMax - d) / 10) {
           mantissa = mantissa * 10 + d;
@@ -248,11 +249,11 @@ class Reader {
         ++p;
       }
       if (p == end_) return fail("EOF while parsing a value", p);
-      if (!is_digit(*p)) return fail("invalid number", p);
+      if (!is_ascii_digit(*p)) return fail("invalid number", p);
       // Beyond this size every exponent gives infinity or zero alike.
       constexpr std::int64_t kExponentCap = 1'000'000'000'000'000;
       std::int64_t written = 0;
-      for (; p < end_ && is_digit(*p); ++p) {
+      for (; p < end_ && is_ascii_digit(*p); ++p) {
         if (written < kExponentCap) written = written * 10 + (*p - '0');
       }
       exponent += negative_exponent ? -written : written;

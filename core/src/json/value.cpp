@@ -1,5 +1,4 @@
 // Value operations of the JSON module: lookup, equality and sorted insertion.
-// Reading is in json_reader.cpp, writing in json_writer.cpp.
 #include "json/value.h"
 
 #include <algorithm>

@@ -1,12 +1,14 @@
 // Pipeline tokens, their debug rendering and the lexer.
+#include "pipeline/lexer.h"
+
 #include <charconv>
 #include <string>
 #include <string_view>
 
 #include <unicode/uchar.h>
 
-#include "pipeline/pipeline.h"
 #include "base/text.h"
+#include "pipeline/numbers.h"
 
 namespace morvane::pipeline {
 namespace {
@@ -50,7 +52,8 @@ bool is_printable(char32_t cp) {
   }
 }
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using text::is_ascii_digit;
+
 bool is_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_ident_char(char c) { return is_ident_start(c) || is_ascii_digit(c); }
 bool is_lexer_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
@@ -64,8 +67,18 @@ bool Token::operator==(const Token& other) const {
     case Kind::StringLit: return text == other.text;
     case Kind::Integer: return integer == other.integer;
     case Kind::Float: return number == other.number;
-    default: return true;
+    case Kind::Dot:
+    case Kind::LParen:
+    case Kind::RParen:
+    case Kind::LBracket:
+    case Kind::RBracket:
+    case Kind::Comma:
+    case Kind::Pipe:
+    case Kind::Star:
+    case Kind::Eq:
+    case Kind::Ne: return true;
   }
+  return true;
 }
 
 std::string debug_quoted(std::string_view text) {
@@ -114,7 +127,16 @@ std::string debug(const Token& token) {
     case Token::Kind::Float:
       out += '(' + debug_float(token.number) + ')';
       break;
-    default:
+    case Token::Kind::Dot:
+    case Token::Kind::LParen:
+    case Token::Kind::RParen:
+    case Token::Kind::LBracket:
+    case Token::Kind::RBracket:
+    case Token::Kind::Comma:
+    case Token::Kind::Pipe:
+    case Token::Kind::Star:
+    case Token::Kind::Eq:
+    case Token::Kind::Ne:
       break;
   }
   return out;

@@ -1,9 +1,9 @@
 // Recursive-descent parser of pipeline stages.
+#include "pipeline/parser.h"
+
 #include <charconv>
 #include <string>
 #include <string_view>
-
-#include "pipeline/pipeline.h"
 
 namespace morvane::pipeline {
 namespace {

@@ -1,4 +1,5 @@
 #include "report/build.h"
+#include "json/writer.h"
 
 #include <algorithm>
 #include <charconv>

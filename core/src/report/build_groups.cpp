@@ -3,6 +3,7 @@
 
 #include "report/build.h"
 #include "report/grouped.h"
+#include "json/writer.h"
 
 namespace morvane {
 namespace {

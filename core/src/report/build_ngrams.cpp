@@ -5,6 +5,7 @@
 #include "report/budget.h"
 #include "report/build.h"
 #include "base/numbers.h"
+#include "json/writer.h"
 
 namespace morvane {
 namespace {

@@ -5,6 +5,7 @@
 #include "report/build.h"
 #include "analyses/schema_samples.h"
 #include "analyses/subtrees.h"
+#include "json/writer.h"
 
 namespace morvane {
 

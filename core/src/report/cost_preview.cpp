@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "base/hash.h"
 #include "base/numbers.h"
+#include "json/writer.h"
 
 namespace morvane {
 namespace {

@@ -5,6 +5,8 @@
 
 #include "json/value.h"
 
+#include "json/writer.h"
+
 namespace morvane {
 namespace {
 

@@ -9,24 +9,8 @@
 namespace morvane {
 namespace {
 
-// Byte length of the decimal digit at `i`, or 0.
-inline std::size_t digit_at(std::string_view s, std::size_t i) {
-  if (i >= s.size()) return 0;
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return (b >= '0' && b <= '9') ? 1 : 0;
-  const text::Decoded d = text::decode(s, i);
-  return text::is_decimal_digit(d.cp) ? d.length : 0;
-}
-
-// Advances `i` over exactly `n` digits; false (and `i` unspecified) if fewer.
-inline bool digits(std::string_view s, std::size_t& i, int n) {
-  for (; n > 0; --n) {
-    const std::size_t len = digit_at(s, i);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
+using text::digit_at;
+using text::digits;
 
 // Advances `i` over a run of one or more digits, as long as it goes.
 inline bool digit_run(std::string_view s, std::size_t& i) {

@@ -27,10 +27,9 @@
 #include <string_view>
 
 #include "base/bytes.h"
+#include "words/kinds.h"
 
 namespace morvane {
-
-enum class PatternKind { Timestamp, Date, Number, Identifier, Duration, IpAddress, Unclassified };
 
 struct PatternMatcher {
   // Pure; never fails. Any text is accepted (invalid UTF-8 bytes match no

@@ -22,38 +22,10 @@
 #endif
 
 #include "words/classify.h"
-#include "words/tokenizer.h"
+#include "words/kinds.h"
+#include "words/timestamp.h"
 
 namespace morvane::token_scan {
-
-// Start and end byte of a timestamp match, {npos, npos} for none.
-struct Span {
-  std::size_t begin;
-  std::size_t end;
-};
-inline constexpr std::size_t npos = std::string_view::npos;
-
-// The first TIMESTAMP_PATTERN match at or after byte `from` of `line`.
-// kVector picks the 16-byte scans where SSE2 is there (false: the plain
-// ones, which the tests compare with them).
-template <bool kVector>
-Span next_timestamp(std::string_view line, std::size_t from);
-extern template Span next_timestamp<true>(std::string_view, std::size_t);
-extern template Span next_timestamp<false>(std::string_view, std::size_t);
-
-// The token kind of a classified word.
-inline constexpr TokenKind kind_of(PatternKind k) {
-  switch (k) {
-    case PatternKind::Timestamp: return TokenKind::Timestamp;
-    case PatternKind::Date: return TokenKind::Date;
-    case PatternKind::Number: return TokenKind::Number;
-    case PatternKind::Identifier: return TokenKind::Identifier;
-    case PatternKind::Duration: return TokenKind::Duration;
-    case PatternKind::IpAddress: return TokenKind::IpAddress;
-    case PatternKind::Unclassified: return TokenKind::Word;
-  }
-  return TokenKind::Word;
-}
 
 // The scan takes the separators of this many bytes at a time, as bits.
 inline constexpr std::size_t kBlock = 64;
@@ -147,7 +119,7 @@ template <bool kVector, class Sink>
 void scan(std::string_view line, Sink& sink) {
   const std::size_t n = line.size();
   const char* const s = line.data();
-  Span mark = next_timestamp<kVector>(line, 0);
+  patterns::Span mark = patterns::next_timestamp<kVector>(line, 0);
   bool in_mark = false;
   // The next mark: the match's start, or its end once inside it.
   std::size_t cut = mark.begin;
@@ -168,7 +140,7 @@ void scan(std::string_view line, Sink& sink) {
         }
         word_start = cut;
         if (in_mark) {
-          mark = next_timestamp<kVector>(line, cut);
+          mark = patterns::next_timestamp<kVector>(line, cut);
           cut = mark.begin;
         } else {
           cut = mark.end;

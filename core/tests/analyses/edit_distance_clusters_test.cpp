@@ -10,7 +10,7 @@
 
 #include "testing/full_table_distance.h"
 #include "testing/line_entries.h"
-#include "testing/random_texts.h"
+#include "testing/edit_distance_texts.h"
 
 namespace morvane {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "base/text.h"
 #include "testing/full_table_distance.h"
-#include "testing/random_texts.h"
+#include "testing/edit_distance_texts.h"
 
 namespace morvane {
 namespace {

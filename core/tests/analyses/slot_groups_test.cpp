@@ -6,14 +6,13 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/line_entries.h"
 
 namespace morvane {
 namespace {
-
-using testing::line_entries;
 
 TEST(SlotSelector, AcceptsOnlyTheExactForm) {
   constexpr auto MAX = std::numeric_limits<std::uint64_t>::max();
@@ -46,7 +45,7 @@ TEST(SlotSelector, AcceptsOnlyTheExactForm) {
 }
 
 TEST(SlotGrouping, GroupsByTheValueTokenAtTheSlot) {
-  const auto entries = line_entries({"ERROR a", "INFO b", "ERROR c", "INFO d", "WARN e", "Zeta",
+  const auto entries = testing::line_entries({"ERROR a", "INFO b", "ERROR c", "INFO d", "WARN e", "Zeta",
                                    "alpha", "", "( ; )", "  ERROR  "});
   const SlotGroups by_first = partition_by_slot(entries, 0);
   const KeyedGroups expected = {{"ERROR", {0, 2, 9}}, {"INFO", {1, 3}}, {"WARN", {4}},
@@ -55,7 +54,7 @@ TEST(SlotGrouping, GroupsByTheValueTokenAtTheSlot) {
   EXPECT_EQ(by_first.ungrouped, (std::vector<std::size_t>{7, 8}));
 
   // Punctuation and whitespace do not count as slots.
-  const SlotGroups by_second = partition_by_slot(line_entries({"x, y", "x (y)", "x", "x ;"}), 1);
+  const SlotGroups by_second = partition_by_slot(testing::line_entries({"x, y", "x (y)", "x", "x ;"}), 1);
   EXPECT_EQ(by_second.groups, (KeyedGroups{{"y", {0, 1}}}));
   EXPECT_EQ(by_second.ungrouped, (std::vector<std::size_t>{2, 3}));
 

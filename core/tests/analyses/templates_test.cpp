@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "input/entry_parser.h"
-#include "testing/classify_oracle.h"
+#include "testing/shared_data.h"
+#include "testing/pattern_words.h"
 
 namespace morvane {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -29,6 +30,17 @@ TEST(Numbers, FixedDecimalsRoundHalfToEvenOfTheStoredValue) {
       EXPECT_EQ(got.size(), 303u);  // 301 digits, ".", one decimal
     }
   }
+}
+
+TEST(Numbers, AppendU64AndSaturatingSub) {
+  std::string out = "n=";
+  append_u64(out, 0);
+  out += ',';
+  append_u64(out, std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(out, "n=0,18446744073709551615");
+  EXPECT_EQ(saturating_sub(5, 3), 2u);
+  EXPECT_EQ(saturating_sub(3, 5), 0u);
+  EXPECT_EQ(saturating_sub(3, 3), 0u);
 }
 
 }  // namespace

@@ -44,6 +44,34 @@ TEST(Text, PropertiesAndCaseMapping) {
   EXPECT_EQ(to_upper("warn"), "WARN");
 }
 
+TEST(Text, DigitsAreUnicodeDecimalDigitsOfAnyWidth) {
+  struct Case {
+    std::string_view text;
+    int count;
+    bool taken;
+    std::size_t end;  // where `i` stops when the digits are taken
+  };
+  const Case cases[] = {
+      {"2024-", 4, true, 4},
+      {"\xD9\xA2\xD9\xA0x", 2, true, 4},             // ARABIC-INDIC TWO, ZERO
+      {"\xF0\x9D\x9F\x96" "7", 2, true, 5},          // MATHEMATICAL BOLD EIGHT, then 7
+      {"12", 3, false, 0},                            // the text ends first
+      {"1\xC2\xB2", 2, false, 0},                     // superscript two is not Nd
+      {"1\xD9", 2, false, 0},                          // a cut-off sequence
+      {"a1", 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::size_t i = 0;
+    EXPECT_EQ(digits(c.text, i, c.count), c.taken) << c.text;
+    if (c.taken) {
+      EXPECT_EQ(i, c.end) << c.text;
+    }
+  }
+  EXPECT_EQ(digit_at("x\xD9\xA3", 1), 2u);
+  EXPECT_EQ(digit_at("x\xD9\xA3", 0), 0u);
+  EXPECT_EQ(digit_at("7", 1), 0u);  // past the end
+}
+
 TEST(Text, TrimAndPrefixes) {
   const std::pair<std::string_view, std::string_view> trims[] = {
       {"\xE3\x80\x80 a b\t\n", "a b"},

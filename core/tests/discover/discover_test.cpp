@@ -10,6 +10,9 @@
 
 #include "input/entry_parser.h"
 #include "testing/discovered_fields.h"
+#include "input/json_roots.h"
+#include "json/reader.h"
+#include "json/writer.h"
 
 namespace morvane {
 namespace {

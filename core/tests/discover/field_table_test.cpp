@@ -10,6 +10,7 @@
 
 #include "discover/field_summary.h"
 #include "testing/discovered_fields.h"
+#include "json/writer.h"
 
 namespace morvane {
 namespace {

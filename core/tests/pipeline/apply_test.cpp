@@ -1,12 +1,13 @@
 // Carrying out pipelines over JSON values and entries.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
-#include "pipeline/pipeline.h"
+#include "pipeline/apply.h"
+#include "pipeline/parser.h"
+#include "json/reader.h"
+#include "json/writer.h"
 
 namespace morvane::pipeline {
 namespace {
@@ -120,34 +121,29 @@ TEST(PipelineApply, Where) {
   });
 }
 
-TEST(PipelineApply, LeafReadsAsNumber) {
-  const double inf = std::numeric_limits<double>::infinity();
+// The where test of one value on its own, as the stages run it.
+TEST(PipelineApply, MatchesWhereOnOneValue) {
+  const Value value = parse_json(R"({"a": {"b": 200, "s": "x1y", "o": {}}, "l": [1]})");
   const struct {
-    std::string leaf;
-    std::optional<double> number;
+    KeyPath path;
+    WhereOp op;
+    WhereValue x;
+    bool matches;
   } cases[] = {
-      {"200", 200.0},   {"+200", 200.0}, {"-2.5", -2.5},      {"2E2", 200.0},     {"2e+2", 200.0},
-      {"5e-1", 0.5},    {".5", 0.5},     {"5.", 5.0},         {"5.e3", 5000.0},   {".5E1", 5.0},
-      {"007", 7.0},       {"inf", inf},
-      {"-Infinity", -inf}, {"+INF", inf}, {"1e400", inf},    {"1e-400", 0.0},    {"0.0e999999999999", 0.0},
-      {"", std::nullopt}, {"+", std::nullopt}, {".", std::nullopt}, {"1e", std::nullopt}, {"1e+", std::nullopt},
-      {"1..2", std::nullopt}, {"1.2.3", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt},
-      {"--1", std::nullopt}, {"0x10", std::nullopt}, {"infinit", std::nullopt}, {"nan(1)", std::nullopt},
-      {"1_000", std::nullopt}, {"e5", std::nullopt}, {"\xd9\xa1", std::nullopt},
+      {{"a", "b"}, WhereOp::Eq, 200.0, true},
+      {{"a", "b"}, WhereOp::Eq, std::string("200"), true},
+      {{"a", "b"}, WhereOp::Ne, 200.0, false},
+      {{"a", "s"}, WhereOp::Contains, 1.0, true},  // searches for "1"
+      {{"a", "s"}, WhereOp::StartsWith, std::string("x1"), true},
+      {{"a", "s"}, WhereOp::EndsWith, std::string("x"), false},
+      // No leaf: a missing key, an array or an object fails every operator.
+      {{"a", "missing"}, WhereOp::Ne, 5.0, false},
+      {{"l"}, WhereOp::Ne, 5.0, false},
+      {{"a", "o"}, WhereOp::Ne, std::string("x"), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(read_number(c.leaf), c.number) << c.leaf;
-  EXPECT_TRUE(std::isnan(read_number("nAn").value()));
-}
-
-TEST(PipelineApply, PlainNumberForm) {
-  const struct {
-    double n;
-    std::string text;
-  } cases[] = {
-      {200.0, "200"},   {0.5, "0.5"}, {1e16, "10000000000000000"}, {0.0000001, "0.0000001"}, {0.0, "0"},
-      {123.25, "123.25"}, {1e21, "1000000000000000000000"}, {std::numeric_limits<double>::infinity(), "inf"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(plain_number(c.n), c.text);
+  for (const auto& c : cases) {
+    EXPECT_EQ(matches_where(value, c.path, c.op, c.x), c.matches) << c.path.back() << " " << static_cast<int>(c.op);
+  }
 }
 
 TEST(PipelineApply, RemoveAtPathEdgeCases) {

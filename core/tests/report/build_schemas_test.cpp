@@ -6,6 +6,7 @@
 #include "report/build.h"
 #include "analyses/schema_clustering.h"
 #include "testing/shapes_oracle.h"
+#include "json/writer.h"
 
 namespace morvane {
 namespace {

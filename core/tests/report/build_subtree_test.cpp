@@ -6,6 +6,7 @@
 #include "report/build.h"
 #include "testing/shapes_oracle.h"
 #include "analyses/subtrees.h"
+#include "json/writer.h"
 
 namespace morvane {
 namespace {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "testing/classify_oracle.h"
+#include "testing/shared_data.h"
+#include "testing/pattern_words.h"
 #include "words/tokenizer.h"
 
 namespace morvane {
@@ -107,19 +109,9 @@ void expect_same_as_oracle(std::string_view word) {
   ASSERT_STREQ(name(PatternMatcher::classify(word)), name(oracle::classify(word))) << escaped(word);
 }
 
-void expect_same_marks_as_oracle(std::string_view line) {
-  ASSERT_EQ(escaped(Tokenizer::preprocess_timestamps(line)), escaped(oracle::preprocess_timestamps(line)))
-      << escaped(line);
-}
-
 TEST(PatternMatcher, AgreesWithTheRegularExpressionsOnGeneratedWords) {
   std::mt19937_64 rng(20240115);
   for (int i = 0; i < 100000; ++i) expect_same_as_oracle(testing::random_word(rng));
-}
-
-TEST(TimestampMarking, AgreesWithTheRegularExpressionOnGeneratedLines) {
-  std::mt19937_64 rng(7);
-  for (int i = 0; i < 30000; ++i) expect_same_marks_as_oracle(testing::random_line(rng));
 }
 
 TEST(PatternMatcher, AgreesWithTheRegularExpressionsOnEveryWordOfTheLogs) {
@@ -128,7 +120,6 @@ TEST(PatternMatcher, AgreesWithTheRegularExpressionsOnEveryWordOfTheLogs) {
   for (const auto& [file, text] : logs) {
     SCOPED_TRACE(file);
     for (std::string_view line : testing::log_lines(text)) {
-      expect_same_marks_as_oracle(line);
       // The words as the tokenizer cuts them, and as a plain blank split
       // cuts them (punctuation included).
       for (const Token& t : Tokenizer::tokenize(line)) {

@@ -4,10 +4,15 @@
 
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "testing/classify_oracle.h"
+#include "testing/shared_data.h"
+#include "testing/pattern_words.h"
 #include "base/text.h"
+#include "words/token_scan.h"
 
 namespace morvane {
 namespace {
@@ -55,17 +60,29 @@ TEST(Tokenizer, CutsLinesIntoTypedTokens) {
   for (const Case& c : cases) EXPECT_EQ(show(Tokenizer::tokenize(c.line)), c.tokens) << c.line;
 }
 
+TEST(Tokenizer, ClassifyWordGivesTheTokenOfTheWordsKind) {
+  const std::pair<std::string_view, TokenKind> cases[] = {
+      {"user", TokenKind::Word},
+      {"42", TokenKind::Number},
+      {"10:00:00", TokenKind::Timestamp},
+      {"2024-01-15", TokenKind::Date},
+      {"d41d8cd98f00b204e9800998ecf8427e", TokenKind::Identifier},
+      {"250ms", TokenKind::Duration},
+      {"10.0.0.1", TokenKind::IpAddress},
+  };
+  for (const auto& [word, kind] : cases) {
+    const Token token = Tokenizer::classify_word(word);
+    EXPECT_EQ(token.kind, kind) << word;
+    EXPECT_EQ(token.text.data(), word.data()) << word;
+    EXPECT_EQ(token.text.size(), word.size()) << word;
+  }
+}
+
 TEST(Tokenizer, SlotsAreTheTextCarryingTokens) {
   const std::vector<Token> tokens = Tokenizer::tokenize("[INFO] user=bob 42");
   std::vector<std::string> slots;
   for (const Token* t : value_tokens(tokens)) slots.emplace_back(t->text);
   EXPECT_EQ(slots, (std::vector<std::string>{"INFO", "user=bob", "42"}));
-}
-
-TEST(Tokenizer, TimestampPatternIsTheDocumentedText) {
-  EXPECT_EQ(TIMESTAMP_PATTERN.size(), 94u);
-  using namespace std::string_literals;
-  EXPECT_EQ(Tokenizer::preprocess_timestamps("id=123:45:67:89"), "id=1\0"s "23:45:67\0"s ":89");
 }
 
 // The tokenizer as plainly described: mark the timestamps with NULs, walk the
@@ -115,6 +132,19 @@ std::string with_digits(std::string_view shape, std::string_view digit) {
   return out;
 }
 
+// The tokens of the scan with its plain byte-by-byte scans in place of the
+// vector ones, which the tokenizer takes where they are built.
+void tokenize_portable(std::string_view line, std::vector<Token>& out) {
+  struct Sink {
+    std::vector<Token>& out;
+    void text(TokenKind kind, std::string_view text) { out.push_back({kind, text}); }
+    void blank() { out.push_back({TokenKind::Whitespace, {}}); }
+    void punctuation(std::string_view character) { out.push_back({TokenKind::Punctuation, character}); }
+  } sink{out};
+  out.clear();
+  token_scan::scan<false>(line, sink);
+}
+
 // The same kinds, viewing the same bytes of the line.
 bool same_views(const std::vector<Token>& a, const std::vector<Token>& b) {
   if (a.size() != b.size()) return false;
@@ -145,7 +175,7 @@ TEST(Tokenizer, AgreesWithThePlainAlgorithm) {
     const std::string line = testing::random_line(rng);
     const std::vector<Token> tokens = Tokenizer::tokenize(line);
     ASSERT_EQ(show(tokens), reference_tokens(line)) << i;
-    detail::tokenize_into_portable(line, portable);
+    tokenize_portable(line, portable);
     ASSERT_TRUE(same_views(tokens, portable)) << i;
   }
   for (const auto& [file, text] : testing::read_logs()) {
@@ -178,7 +208,7 @@ TEST(Tokenizer, VectorScanAgreesWithThePortableScan) {
           line.resize(length);
           line.replace(at, piece.size(), piece);
           Tokenizer::tokenize_into(line, vector_tokens);
-          detail::tokenize_into_portable(line, portable);
+          tokenize_portable(line, portable);
           ASSERT_TRUE(same_views(vector_tokens, portable)) << ::testing::PrintToString(line);
           ASSERT_EQ(show(vector_tokens), reference_tokens(line)) << ::testing::PrintToString(line);
         }
