@@ -9,8 +9,8 @@
 #include <string>
 
 #include "data_util.h"
-#include "json/value.h"
 #include "json/reader.h"
+#include "json/value.h"
 #include "json/writer.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "data_util.h"
 #include "api/driver.h"
-#include "report/markdown.h"
+#include "data_util.h"
 #include "report/document_json.h"
+#include "report/markdown.h"
 
 namespace morvane::bench {
 namespace {

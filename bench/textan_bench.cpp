@@ -14,10 +14,10 @@
 
 #include "analyses/edit_distance.h"
 #include "analyses/edit_distance_clusters.h"
-#include "data_util.h"
-#include "testing/full_table_distance.h"
 #include "analyses/ngram_outliers.h"
 #include "base/text.h"
+#include "data_util.h"
+#include "testing/full_table_distance.h"
 
 namespace morvane {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "json/value.h"
 #include "json/reader.h"
+#include "json/value.h"
 #include "json/writer.h"
 
 namespace {

@@ -59,8 +59,8 @@ PatternKind classify(std::string_view word) {
   }
   if (word.size() == 3) {
     const std::string lower = text::to_lower(word);
-    for (const char* name : {"mon", "tue", "wed", "thu", "fri", "sat", "sun", "jan", "feb", "mar", "apr", "may",
-                             "jun", "jul", "aug", "sep", "oct", "nov", "dec"}) {
+    for (const char* name : {"mon", "tue", "wed", "thu", "fri", "sat", "sun", "jan", "feb", "mar", "apr", "may", "jun",
+                             "jul", "aug", "sep", "oct", "nov", "dec"}) {
       if (lower == name) return PatternKind::Timestamp;
     }
   }

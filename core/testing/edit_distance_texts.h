@@ -61,7 +61,8 @@ inline const std::vector<std::string> kAscii = [] {
   for (char c = ' '; c <= '~'; ++c) a.emplace_back(1, c);
   return a;
 }();
-inline const std::vector<std::string> kMultiByte = {"a", "b", "\xC3\xA9", "\xE6\x97\xA5", "\xE6\x9C\xA8", "\xF0\x9F\x98\x80", "\n"};
+inline const std::vector<std::string> kMultiByte = {
+    "a", "b", "\xC3\xA9", "\xE6\x97\xA5", "\xE6\x9C\xA8", "\xF0\x9F\x98\x80", "\n"};
 // Hundreds of ideographs: many characters share a slot of the kernel's
 // character table, and each comparison leaves it for the next one.
 inline const std::vector<std::string> kManyIdeographs = [] {

@@ -42,20 +42,87 @@ std::string from_shape(std::mt19937_64& rng, std::string_view shape) {
 }
 
 const char* const kPieces[] = {
-    "0", "1", "2", "5", "9", "\xD9\xA3", "\xF0\x9D\x9F\x96", "a", "b", "f", "A", "F", ":", "::", ".", "-", "+",
-    "T", "Z", "ms", "s", "m", "h", "d", "MB", "GB", "KB", "B", "mb", "x", "g", "n", "o", "M", "\xC3\xA9",
-    "\xC2\xA0", "\xE3\x80\x80", "\r", "\n", "\v", " ", "\t", "\xC3", "\x80", "\xED\xA0\x80", "\xE2\x80\xA8",
+    "0",
+    "1",
+    "2",
+    "5",
+    "9",
+    "\xD9\xA3",
+    "\xF0\x9D\x9F\x96",
+    "a",
+    "b",
+    "f",
+    "A",
+    "F",
+    ":",
+    "::",
+    ".",
+    "-",
+    "+",
+    "T",
+    "Z",
+    "ms",
+    "s",
+    "m",
+    "h",
+    "d",
+    "MB",
+    "GB",
+    "KB",
+    "B",
+    "mb",
+    "x",
+    "g",
+    "n",
+    "o",
+    "M",
+    "\xC3\xA9",
+    "\xC2\xA0",
+    "\xE3\x80\x80",
+    "\r",
+    "\n",
+    "\v",
+    " ",
+    "\t",
+    "\xC3",
+    "\x80",
+    "\xED\xA0\x80",
+    "\xE2\x80\xA8",
 };
 
 // (A no-break space before digits is written as two joined literals, so
 // that the hex escape stops where it should.)
 const char* const kShapes[] = {
-    "DDDD-DD-DDTDD:DD:DD",      "DDDD-DD-DDTDD:DD:DD.DDDZ", "DDDD-DD-DD DD:DD:DD+DD:DD", "DDDD-DD-DD DD:DD:DD-DDDD",
-    "DDDD-DD-DD\tDD:DD:DD.D",   ("DDDD-DD-DD\xC2\xA0" "DD:DD:DD"), "DDDD-DD-DDTDD:DD:DD+DD:D", "DDDD-DD-DD",
-    "DD:DD:DD",                 "DD:DD:DD.DDDDDD",          "HHHHHHHH-HHHH-HHHH-HHHH-HHHHHHHHHHHH",
-    "D.D.D.D",                  "DDD.DDD.DDD.DDD",          "DDDD.D.D.D", "DDms", "D.DGB", "DDDs", "D.Dh", "DKB",
-    "-D.D",                     "-DDDD",                    "D.", "HHHH::H", "H::", "::H", "HH:HH::HH:H", "Mon",
-    "dEc",                      "MAY",
+    "DDDD-DD-DDTDD:DD:DD",
+    "DDDD-DD-DDTDD:DD:DD.DDDZ",
+    "DDDD-DD-DD DD:DD:DD+DD:DD",
+    "DDDD-DD-DD DD:DD:DD-DDDD",
+    "DDDD-DD-DD\tDD:DD:DD.D",
+    ("DDDD-DD-DD\xC2\xA0"
+     "DD:DD:DD"),
+    "DDDD-DD-DDTDD:DD:DD+DD:D",
+    "DDDD-DD-DD",
+    "DD:DD:DD",
+    "DD:DD:DD.DDDDDD",
+    "HHHHHHHH-HHHH-HHHH-HHHH-HHHHHHHHHHHH",
+    "D.D.D.D",
+    "DDD.DDD.DDD.DDD",
+    "DDDD.D.D.D",
+    "DDms",
+    "D.DGB",
+    "DDDs",
+    "D.Dh",
+    "DKB",
+    "-D.D",
+    "-DDDD",
+    "D.",
+    "HHHH::H",
+    "H::",
+    "::H",
+    "HH:HH::HH:H",
+    "Mon",
+    "dEc",
+    "MAY",
 };
 
 }  // namespace
@@ -90,8 +157,8 @@ std::string random_word(std::mt19937_64& rng) {
 
 std::string random_line(std::mt19937_64& rng) {
   using namespace std::string_view_literals;
-  static const std::string_view separators[] = {" ", " ", "  ", "\t", ",", "(", ")", ";", "[",
-                                                "]", "{", "}", "\0"sv, "=", ":", ""};
+  static const std::string_view separators[] = {" ", " ", "  ", "\t", ",",    "(", ")", ";",
+                                                "[", "]", "{",  "}",  "\0"sv, "=", ":", ""};
   std::string line;
   const std::size_t n = rng() % 7;
   for (std::size_t i = 0; i < n; ++i) {

@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "json/value.h"
+#include "analyses/schema_clustering.h"
 #include "analyses/schema_samples.h"
 #include "analyses/signature.h"
-#include "analyses/schema_clustering.h"
 #include "analyses/subtrees.h"
 #include "json/reader.h"
+#include "json/value.h"
 
 namespace morvane::oracle {
 
@@ -152,7 +152,8 @@ inline std::vector<json::Value> generated_objects(std::size_t count, std::size_t
     for (std::size_t e = 0; e < edits; ++e) {
       switch (below(3)) {
         case 0:
-          if (!shape.members.empty()) shape.members.erase(shape.members.begin() + static_cast<long>(below(shape.members.size())));
+          if (!shape.members.empty())
+            shape.members.erase(shape.members.begin() + static_cast<long>(below(shape.members.size())));
           break;
         case 1: shape.members.push_back({key_name(below(200)), below(kKinds)}); break;
         default:
@@ -184,8 +185,10 @@ inline std::vector<json::Value> generated_objects(std::size_t count, std::size_t
       switch (kind) {
         case 0: break;
         case 1: member = json::Value(below(2) == 0); break;
-        case 2: member = below(4) == 0 ? json::Value(0.5 * static_cast<double>(below(100)))
-                                       : json::Value(std::uint64_t{below(1000)}); break;
+        case 2:
+          member = below(4) == 0 ? json::Value(0.5 * static_cast<double>(below(100)))
+                                 : json::Value(std::uint64_t{below(1000)});
+          break;
         case 3: member = json::Value("v" + std::to_string(below(50))); break;
         case 4: {
           json::Array array;

@@ -17,7 +17,7 @@ namespace {
 // Time is (pattern length / 64) x text length; memory is linear in the pattern.
 
 constexpr std::size_t kWord = 64;
-constexpr std::size_t kSlots = 128;  // open-addressing slots per block, at most 64 used
+constexpr std::size_t kSlots = 128;               // open-addressing slots per block, at most 64 used
 constexpr std::size_t kKeptPattern = 64 * kWord;  // longest pattern whose tables stay allocated
 
 // For each block of 64 pattern characters and each character, the bit mask

@@ -112,7 +112,8 @@ void EditDistanceClusterer::process(const std::vector<Entry>& entries) {
       if (taken[l] || !joins(k, l)) continue;
       taken[l] = 1;
       cluster.members.push_back(l);
-      for (std::size_t i = 0; i < entries[l].line_count(); ++i) cluster.line_numbers.push_back(entries[l].line_number(i));
+      for (std::size_t i = 0; i < entries[l].line_count(); ++i)
+        cluster.line_numbers.push_back(entries[l].line_number(i));
     }
     clusters.push_back(std::move(cluster));
   }

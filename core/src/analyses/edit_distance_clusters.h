@@ -13,8 +13,8 @@
 namespace morvane {
 
 struct Cluster {
-  std::string representative;  // the leader's content
-  std::vector<std::uint64_t> members;  // leader first, then joiners ascending
+  std::string representative;               // the leader's content
+  std::vector<std::uint64_t> members;       // leader first, then joiners ascending
   std::vector<std::uint64_t> line_numbers;  // every member's lines, member order
 };
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "base/text.h"
 #include "base/hash.h"
+#include "base/text.h"
 
 namespace morvane {
 namespace {

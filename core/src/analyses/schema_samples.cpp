@@ -27,8 +27,7 @@ TextListMap extract_sample_values(const json::Value& value, const std::vector<st
   for (const std::string& name : fields) {
     const json::Value* member = value.find(name);
     if (member == nullptr) continue;
-    auto slot = std::find_if(samples.begin(), samples.end(),
-                             [&](const auto& entry) { return entry.first == name; });
+    auto slot = std::find_if(samples.begin(), samples.end(), [&](const auto& entry) { return entry.first == name; });
     if (slot == samples.end()) slot = samples.insert(samples.end(), {name, {}});
     slot->second.push_back(sample_text(*member));
   }

@@ -4,8 +4,8 @@ namespace morvane {
 namespace {
 
 // Advances `cursor` over `nested` to the entry of `field`, if there is one.
-const SchemaSignature* nested_for(const std::vector<SchemaSignature::Nested>& nested,
-                                  std::size_t& cursor, std::size_t field) {
+const SchemaSignature* nested_for(const std::vector<SchemaSignature::Nested>& nested, std::size_t& cursor,
+                                  std::size_t field) {
   while (cursor < nested.size() && nested[cursor].field < field) ++cursor;
   if (cursor < nested.size() && nested[cursor].field == field) return &nested[cursor].signature;
   return nullptr;
@@ -65,8 +65,7 @@ JsonType json_type_of(const json::Value& value) {
   return JsonType::Null;
 }
 
-std::optional<SchemaSignature> SchemaSignature::from_value_with_depth(const json::Value& value,
-                                                                      std::size_t depth) {
+std::optional<SchemaSignature> SchemaSignature::from_value_with_depth(const json::Value& value, std::size_t depth) {
   const json::Object* object = value.as_object();
   if (object == nullptr) return std::nullopt;
   SchemaSignature signature;

@@ -33,8 +33,7 @@ struct SchemaSignature {
   std::vector<Nested> nested;
 
   // None unless `value` is an object.
-  static std::optional<SchemaSignature> from_value_with_depth(const json::Value& value,
-                                                              std::size_t depth);
+  static std::optional<SchemaSignature> from_value_with_depth(const json::Value& value, std::size_t depth);
 
   // Mean score over the union of the two key sets, in [0, 1]; 1.0 for two
   // empty signatures.

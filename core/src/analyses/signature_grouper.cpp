@@ -48,8 +48,7 @@ bool same_shape(const SchemaSignature& signature, const json::Object& object, st
     }
     if (depth == 0) continue;
     const json::Value* sub = nested_source(member.value);
-    const bool has_nested =
-        next_nested < signature.nested.size() && signature.nested[next_nested].field == i;
+    const bool has_nested = next_nested < signature.nested.size() && signature.nested[next_nested].field == i;
     if ((sub != nullptr) != has_nested) return false;
     if (sub != nullptr) {
       if (!same_shape(signature.nested[next_nested].signature, *sub->as_object(), depth - 1)) {
@@ -119,7 +118,8 @@ SignatureGrouper::Tokens SignatureGrouper::tokens_of(const SchemaSignature& sign
   std::sort(tokens.sorted.begin(), tokens.sorted.end());
   // A pseudo-random but fixed order spreads common keys over the prefixes.
   tokens.prefix = tokens.sorted;
-  std::sort(tokens.prefix.begin(), tokens.prefix.end(), [](std::uint64_t a, std::uint64_t b) { return scramble(a) < scramble(b); });
+  std::sort(tokens.prefix.begin(), tokens.prefix.end(),
+            [](std::uint64_t a, std::uint64_t b) { return scramble(a) < scramble(b); });
   const double count = static_cast<double>(n);
   std::size_t overlap = std::min<std::size_t>(n, static_cast<std::size_t>(std::ceil(threshold_ * count)));
   overlap = std::max<std::size_t>(overlap, 1);

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "base/bytes.h"
+#include "base/hash.h"
 #include "base/text.h"
 #include "words/token_scan.h"
-#include "base/hash.h"
 
 namespace morvane {
 namespace {
@@ -94,7 +94,6 @@ struct ShapeKeyWriter {
     out += n;
   }
 };
-
 
 }  // namespace
 

@@ -20,9 +20,9 @@ Decoded decode(std::string_view text, std::size_t i);
 void append_utf8(std::string& out, char32_t cp);
 
 // Unicode properties (ICU), with ASCII fast paths.
-bool is_white_space(char32_t cp);     // White_Space
-bool is_decimal_digit(char32_t cp);   // general category Nd
-bool is_grapheme_extend(char32_t cp); // Grapheme_Extend
+bool is_white_space(char32_t cp);      // White_Space
+bool is_decimal_digit(char32_t cp);    // general category Nd
+bool is_grapheme_extend(char32_t cp);  // Grapheme_Extend
 
 // Whether `c` is one of the ASCII digits 0-9.
 constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }

@@ -6,12 +6,12 @@
 #include "discover/field_data.h"
 #include "discover/field_summary.h"
 #include "discover/field_table.h"
-#include "morvane/options.h"
 #include "input/entry_parser.h"
 #include "input/input_kind.h"
 #include "input/json_roots.h"
 #include "json/reader.h"
 #include "json/value.h"
+#include "morvane/options.h"
 #include "words/tokenizer.h"
 
 namespace morvane {

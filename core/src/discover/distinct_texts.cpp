@@ -36,7 +36,8 @@ std::string_view DistinctTexts::text_of(const Slot& slot) const {
 }
 
 bool DistinctTexts::holds(const Slot& slot, std::string_view text) const {
-  if (text.size() <= INLINE_BYTES) return slot.length == text.size() && same_short(slot.bytes, text.data(), text.size());
+  if (text.size() <= INLINE_BYTES)
+    return slot.length == text.size() && same_short(slot.bytes, text.data(), text.size());
   return slot.length == STORED && slot.stored.length == text.size() &&
          std::memcmp(texts_.data() + slot.stored.offset, text.data(), text.size()) == 0;
 }

@@ -24,8 +24,7 @@ void FieldData::record(ValueType type, std::string_view sample) {
   // The samples are the first distinct texts: a text is new to them exactly
   // when it is new to the distinct values, which stop growing only once far
   // more than MAX_SAMPLES texts were seen.
-  if (takes_samples() && distinct_values.insert(sample) && samples.size() < MAX_SAMPLES)
-    samples.emplace_back(sample);
+  if (takes_samples() && distinct_values.insert(sample) && samples.size() < MAX_SAMPLES) samples.emplace_back(sample);
 }
 
 void FieldData::record_text(ValueType type, std::string_view text, std::string& scratch) {

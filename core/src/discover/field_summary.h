@@ -17,8 +17,8 @@ namespace morvane {
 // One discovered field as the report gives it.
 struct FieldSummary {
   std::string path;
-  std::vector<std::string> types;  // ascending byte order
-  std::uint64_t cardinality = 0;   // distinct sample texts, at most MAX_DISTINCT_VALUES
+  std::vector<std::string> types;    // ascending byte order
+  std::uint64_t cardinality = 0;     // distinct sample texts, at most MAX_DISTINCT_VALUES
   std::vector<std::string> samples;  // first distinct ones, in order seen
   float present_in_pct = 0.0f;       // a fraction between 0 and 1
 };

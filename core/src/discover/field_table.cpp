@@ -99,15 +99,11 @@ struct JsonFieldTable::Walk {
         for (const json::Value& element : array) visit(element, child);
         return;
       }
-      case json::Value::Kind::Null:
-        data(node).record(ValueType::Null, "null");
-        return;
+      case json::Value::Kind::Null: data(node).record(ValueType::Null, "null"); return;
       case json::Value::Kind::Bool:
         data(node).record(ValueType::Boolean, std::get<bool>(value.data) ? "true" : "false");
         return;
-      case json::Value::Kind::String:
-        data(node).record_text(ValueType::String, *value.as_string(), scratch);
-        return;
+      case json::Value::Kind::String: data(node).record_text(ValueType::String, *value.as_string(), scratch); return;
       case json::Value::Kind::U64:
       case json::Value::Kind::I64:
       case json::Value::Kind::F64: {

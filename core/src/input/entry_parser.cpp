@@ -6,8 +6,8 @@
 #include <cstring>
 #include <optional>
 
-#include "base/unicode_regex.h"
 #include "base/text.h"
+#include "base/unicode_regex.h"
 
 namespace morvane {
 namespace {
@@ -114,11 +114,10 @@ std::vector<Entry> group_lines(std::string_view text, LineStart start, IsStart&&
       entries.back().append_line(line);
     }
   };
-  for_each_line(text.substr(0, start.offset), 1,
-                [&](std::string_view line, std::uint64_t n) {
-                  add(line, n, false);
-                  return true;
-                });
+  for_each_line(text.substr(0, start.offset), 1, [&](std::string_view line, std::uint64_t n) {
+    add(line, n, false);
+    return true;
+  });
   bool first = true;
   for_each_line(text.substr(start.offset), start.number, [&](std::string_view line, std::uint64_t n) {
     add(line, n, first || is_start(line));
@@ -133,9 +132,9 @@ std::vector<Entry> group_lines(std::string_view text, LineStart start, IsStart&&
 bool has_timestamp_prefix(std::string_view s) {
   std::size_t i = 0;
   if (!s.empty() && (s[0] == '[' || s[0] == '(')) i = 1;
-  return digits(s, i, 4) && either(s, i, '-', '/') && digits(s, i, 2) && either(s, i, '-', '/') &&
-         digits(s, i, 2) && date_time_separator(s, i) && digits(s, i, 2) && either(s, i, ':', ':') &&
-         digits(s, i, 2) && either(s, i, ':', ':') && digits(s, i, 2);
+  return digits(s, i, 4) && either(s, i, '-', '/') && digits(s, i, 2) && either(s, i, '-', '/') && digits(s, i, 2) &&
+         date_time_separator(s, i) && digits(s, i, 2) && either(s, i, ':', ':') && digits(s, i, 2) &&
+         either(s, i, ':', ':') && digits(s, i, 2);
 }
 
 Result<EntryParser> EntryParser::with_entry_pattern(std::string_view pattern) const {

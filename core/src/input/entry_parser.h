@@ -18,8 +18,7 @@ namespace morvane {
 // The line-start timestamp pattern. has_timestamp_prefix scans for it
 // directly; the text is kept for what it documents and for checking the
 // scanner against the compiled pattern.
-inline constexpr std::string_view TIMESTAMP_RE =
-    R"(^[\[\(]?\d{4}[-/]\d{2}[-/]\d{2}[T\s]\d{2}:\d{2}:\d{2})";
+inline constexpr std::string_view TIMESTAMP_RE = R"(^[\[\(]?\d{4}[-/]\d{2}[-/]\d{2}[T\s]\d{2}:\d{2}:\d{2})";
 
 // True when the line begins with an optional "[" or "(", then
 // dddd[-/]dd[-/]dd, "T" or one White_Space character, then dd:dd:dd, where d

@@ -11,13 +11,12 @@ bool is_json_map(std::string_view text) {
   if (!document) return false;
   const json::Object* object = document.value().as_object();
   if (object == nullptr || object->size() < 2) return false;
-  const auto objects = std::count_if(object->begin(), object->end(),
-                                     [](const json::Member& m) { return m.value.is_object(); });
+  const auto objects =
+      std::count_if(object->begin(), object->end(), [](const json::Member& m) { return m.value.is_object(); });
   return static_cast<double>(objects) / static_cast<double>(object->size()) > 0.5;
 }
 
-Result<std::pair<std::vector<json::Value>, std::vector<std::string>>> parse_json_map(
-    std::string_view text) {
+Result<std::pair<std::vector<json::Value>, std::vector<std::string>>> parse_json_map(std::string_view text) {
   Result<json::Value> document = json::parse(text);
   if (!document) return Error{"JSON parse error: " + document.error()};
   json::Object* object = document.value().as_object();

@@ -17,8 +17,7 @@ namespace morvane {
 bool is_json_map(std::string_view text);
 
 // The member values and keys of an object, both in ascending key order.
-Result<std::pair<std::vector<json::Value>, std::vector<std::string>>> parse_json_map(
-    std::string_view text);
+Result<std::pair<std::vector<json::Value>, std::vector<std::string>>> parse_json_map(std::string_view text);
 
 // An array's elements, or a list holding the one object.
 Result<std::vector<json::Value>> parse_json_array(std::string_view text);

@@ -156,20 +156,12 @@ class Reader {
   bool read_value(Value& out) {
     if (p_ == end_) return fail("EOF while parsing a value", p_);
     switch (*p_) {
-      case '"':
-        return read_string(out.data.emplace<std::string>());
-      case '[':
-        return read_array(out);
-      case '{':
-        return read_object(out);
-      case 't':
-        out.data = true;
-        return read_literal("true");
-      case 'f':
-        out.data = false;
-        return read_literal("false");
-      case 'n':
-        return read_literal("null");
+      case '"': return read_string(out.data.emplace<std::string>());
+      case '[': return read_array(out);
+      case '{': return read_object(out);
+      case 't': out.data = true; return read_literal("true");
+      case 'f': out.data = false; return read_literal("false");
+      case 'n': return read_literal("null");
       case '-':
       case '0':
       case '1':
@@ -180,10 +172,8 @@ class Reader {
       case '6':
       case '7':
       case '8':
-      case '9':
-        return read_number(out);
-      default:
-        return fail("expected value", p_);
+      case '9': return read_number(out);
+      default: return fail("expected value", p_);
     }
   }
 
@@ -267,8 +257,8 @@ class Reader {
       }
       constexpr std::uint64_t kMinMagnitude = std::uint64_t{1} << 63;
       if (mantissa != 0 && mantissa <= kMinMagnitude) {
-        out.data = mantissa == kMinMagnitude ? std::numeric_limits<std::int64_t>::min()
-                                             : -static_cast<std::int64_t>(mantissa);
+        out.data =
+            mantissa == kMinMagnitude ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(mantissa);
         return true;
       }
     }
@@ -335,8 +325,7 @@ class Reader {
         text::append_utf8(out, cp);
         return true;
       }
-      default:
-        return fail("invalid escape", p);
+      default: return fail("invalid escape", p);
     }
     out += c;
     ++p;
@@ -368,9 +357,7 @@ class Reader {
       }
       if (p == end_) return fail("EOF while parsing a string", p);
       switch (kStringClass[static_cast<unsigned char>(*p)]) {
-        case kPlain:
-          ++p;
-          break;
+        case kPlain: ++p; break;
         case kQuote:
           if (escaped) {
             buffer_.append(run, p);
@@ -389,8 +376,7 @@ class Reader {
           if (!read_escape(p, buffer_)) return false;
           run = p;
           break;
-        case kControl:
-          return fail("control character (\\u0000-\\u001F) found while parsing a string", p);
+        case kControl: return fail("control character (\\u0000-\\u001F) found while parsing a string", p);
         case kNonAscii:
           // Text in other scripts comes in runs of such characters.
           do {

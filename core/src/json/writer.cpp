@@ -132,24 +132,12 @@ void write_f32(std::string& out, float x) { write_float(out, x, -6, 12); }
 
 void write_compact(std::string& out, const Value& value) {
   switch (value.kind()) {
-    case Value::Kind::Null:
-      out += "null";
-      break;
-    case Value::Kind::Bool:
-      out += std::get<bool>(value.data) ? "true" : "false";
-      break;
-    case Value::Kind::U64:
-      write_u64(out, std::get<std::uint64_t>(value.data));
-      break;
-    case Value::Kind::I64:
-      write_i64(out, std::get<std::int64_t>(value.data));
-      break;
-    case Value::Kind::F64:
-      write_f64(out, std::get<double>(value.data));
-      break;
-    case Value::Kind::String:
-      write_string(out, std::get<std::string>(value.data));
-      break;
+    case Value::Kind::Null: out += "null"; break;
+    case Value::Kind::Bool: out += std::get<bool>(value.data) ? "true" : "false"; break;
+    case Value::Kind::U64: write_u64(out, std::get<std::uint64_t>(value.data)); break;
+    case Value::Kind::I64: write_i64(out, std::get<std::int64_t>(value.data)); break;
+    case Value::Kind::F64: write_f64(out, std::get<double>(value.data)); break;
+    case Value::Kind::String: write_string(out, std::get<std::string>(value.data)); break;
     case Value::Kind::Array: {
       out += '[';
       bool first = true;

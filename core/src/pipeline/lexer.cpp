@@ -43,12 +43,9 @@ bool is_printable(char32_t cp) {
     case U_PRIVATE_USE_CHAR:
     case U_UNASSIGNED:
     case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-      return false;
-    case U_SPACE_SEPARATOR:
-      return cp == U' ';
-    default:
-      return true;
+    case U_PARAGRAPH_SEPARATOR: return false;
+    case U_SPACE_SEPARATOR: return cp == U' ';
+    default: return true;
   }
 }
 
@@ -113,9 +110,7 @@ std::string debug(const Token& token) {
   std::string out = kind_name(token.kind);
   switch (token.kind) {
     case Token::Kind::Ident:
-    case Token::Kind::StringLit:
-      out += '(' + debug_quoted(token.text) + ')';
-      break;
+    case Token::Kind::StringLit: out += '(' + debug_quoted(token.text) + ')'; break;
     case Token::Kind::Integer: {
       char buf[24];
       auto r = std::to_chars(buf, buf + sizeof buf, token.integer);
@@ -124,9 +119,7 @@ std::string debug(const Token& token) {
       out += ')';
       break;
     }
-    case Token::Kind::Float:
-      out += '(' + debug_float(token.number) + ')';
-      break;
+    case Token::Kind::Float: out += '(' + debug_float(token.number) + ')'; break;
     case Token::Kind::Dot:
     case Token::Kind::LParen:
     case Token::Kind::RParen:
@@ -136,8 +129,7 @@ std::string debug(const Token& token) {
     case Token::Kind::Pipe:
     case Token::Kind::Star:
     case Token::Kind::Eq:
-    case Token::Kind::Ne:
-      break;
+    case Token::Kind::Ne: break;
   }
   return out;
 }

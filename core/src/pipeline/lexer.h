@@ -14,7 +14,22 @@
 namespace morvane::pipeline {
 
 struct Token {
-  enum class Kind { Dot, LParen, RParen, LBracket, RBracket, Comma, Pipe, Star, Eq, Ne, Ident, Integer, Float, StringLit };
+  enum class Kind {
+    Dot,
+    LParen,
+    RParen,
+    LBracket,
+    RBracket,
+    Comma,
+    Pipe,
+    Star,
+    Eq,
+    Ne,
+    Ident,
+    Integer,
+    Float,
+    StringLit
+  };
 
   Kind kind = Kind::Dot;
   std::string text;           // Ident, StringLit

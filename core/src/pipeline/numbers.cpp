@@ -141,7 +141,8 @@ double decimal_to_double(std::string_view decimal) {
   std::size_t first = mantissa.find_first_not_of("0.");
   if (first == std::string_view::npos) return 0.0;
   // Decimal exponent of the first non-zero digit, plus one.
-  long long magnitude = first < point ? static_cast<long long>(point - first) : -static_cast<long long>(first - point - 1);
+  long long magnitude =
+      first < point ? static_cast<long long>(point - first) : -static_cast<long long>(first - point - 1);
   if (e != std::string_view::npos) {
     std::string_view exp = decimal.substr(e + 1);
     bool negative = !exp.empty() && exp.front() == '-';

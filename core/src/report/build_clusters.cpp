@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "analyses/edit_distance_clusters.h"
-#include "report/cluster_label.h"
 #include "report/build.h"
+#include "report/cluster_label.h"
 #include "report/grouped.h"
 
 namespace morvane {

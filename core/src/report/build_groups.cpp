@@ -1,9 +1,9 @@
 #include <string>
 #include <utility>
 
+#include "json/writer.h"
 #include "report/build.h"
 #include "report/grouped.h"
-#include "json/writer.h"
 
 namespace morvane {
 namespace {

@@ -2,17 +2,16 @@
 #include <utility>
 
 #include "analyses/ngram_outliers.h"
-#include "report/budget.h"
-#include "report/build.h"
 #include "base/numbers.h"
 #include "json/writer.h"
+#include "report/budget.h"
+#include "report/build.h"
 
 namespace morvane {
 namespace {
 
 // N-grams listed as the baseline's common features.
 constexpr std::size_t kCommonFeatures = 10;
-
 
 // "'{}' ({}x)": the n-gram in apostrophes and its count.
 std::string feature_label(const std::string& ngram, std::uint64_t count) {

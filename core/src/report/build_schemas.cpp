@@ -1,11 +1,11 @@
 #include <cstdint>
 #include <string>
 
-#include "report/budget.h"
-#include "report/build.h"
 #include "analyses/schema_clustering.h"
 #include "analyses/schema_samples.h"
 #include "json/writer.h"
+#include "report/budget.h"
+#include "report/build.h"
 
 namespace morvane {
 namespace {
@@ -50,8 +50,8 @@ AnalysisOutput OutputBuilder::build_from_schemas(const std::vector<SchemaCluster
     groups.push_back(std::move(group));
     if (cluster.entry_indices.size() == 1 && cluster.entry_indices[0] < values.size()) {
       const std::size_t position = cluster.entry_indices[0];
-      outliers.push_back({make_id("outlier_", outliers.size()), json::to_indented(values[position]),
-                          position + 1, "unique_schema", 0.0});
+      outliers.push_back({make_id("outlier_", outliers.size()), json::to_indented(values[position]), position + 1,
+                          "unique_schema", 0.0});
     }
   }
 
@@ -66,8 +66,9 @@ AnalysisOutput OutputBuilder::build_from_schemas(const std::vector<SchemaCluster
 
   const AnalysisSummary summary{groups.size(), outliers.size(), largest_count(groups)};
   const std::optional<bool> cut = apply_schema_budget(budget, groups, outliers);
-  return finish_document(*this, "schema_clustering", values.size(), reduction_ratio(report_bytes, compact_bytes(values)),
-                         summary, cut, {AlgorithmResults::SchemaGrouped{std::move(groups), std::move(outliers)}});
+  return finish_document(*this, "schema_clustering", values.size(),
+                         reduction_ratio(report_bytes, compact_bytes(values)), summary, cut,
+                         {AlgorithmResults::SchemaGrouped{std::move(groups), std::move(outliers)}});
 }
 
 }  // namespace morvane

@@ -1,11 +1,11 @@
 #include <cstdint>
 #include <string>
 
-#include "report/budget.h"
-#include "report/build.h"
 #include "analyses/schema_samples.h"
 #include "analyses/subtrees.h"
 #include "json/writer.h"
+#include "report/budget.h"
+#include "report/build.h"
 
 namespace morvane {
 

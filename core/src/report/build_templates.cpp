@@ -2,9 +2,9 @@
 #include <string>
 #include <utility>
 
+#include "analyses/templates.h"
 #include "report/build.h"
 #include "report/grouped.h"
-#include "analyses/templates.h"
 
 namespace morvane {
 namespace {
@@ -13,7 +13,6 @@ namespace {
 constexpr std::size_t kSampleValues = 5;
 // Line numbers shown per sample: those of the group's first members.
 constexpr std::size_t kSampleLineNumbers = 3;
-
 
 GroupOutput group_output(const TemplateGroup& group, std::size_t position, const std::vector<Entry>& entries) {
   GroupOutput out;

@@ -61,7 +61,8 @@ std::size_t find_colon(std::string_view s, std::size_t i) {
       }
       if (i < n) {
         // The last 16 bytes, less those before `i`.
-        if (const unsigned m = colons(n - 16) >> (16 - (n - i))) return i + static_cast<std::size_t>(std::countr_zero(m));
+        if (const unsigned m = colons(n - 16) >> (16 - (n - i)))
+          return i + static_cast<std::size_t>(std::countr_zero(m));
       }
       return npos;
     }

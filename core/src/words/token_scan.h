@@ -65,10 +65,10 @@ inline std::uint64_t separators_sse2(std::string_view line, std::size_t base) {
     const auto eq = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
     // ( ) differ in the low bit, [ { and ] } in bit 5.
     const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-    const __m128i sep = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(eq(v, ' '), eq(v, '\t')), _mm_or_si128(eq(v, '\0'), eq(v, ','))),
-        _mm_or_si128(_mm_or_si128(eq(v, ';'), eq(_mm_or_si128(v, _mm_set1_epi8(1)), ')')),
-                     _mm_or_si128(eq(lower, '{'), eq(lower, '}'))));
+    const __m128i sep =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(eq(v, ' '), eq(v, '\t')), _mm_or_si128(eq(v, '\0'), eq(v, ','))),
+                     _mm_or_si128(_mm_or_si128(eq(v, ';'), eq(_mm_or_si128(v, _mm_set1_epi8(1)), ')')),
+                                  _mm_or_si128(eq(lower, '{'), eq(lower, '}'))));
     return static_cast<unsigned>(_mm_movemask_epi8(sep));
   };
   const auto load = [p](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };

@@ -29,9 +29,7 @@ void Tokenizer::tokenize_into(std::string_view line, std::vector<Token>& out) {
   token_scan::scan<true>(line, sink);
 }
 
-Token Tokenizer::classify_word(std::string_view word) {
-  return {kind_of(PatternMatcher::classify(word)), word};
-}
+Token Tokenizer::classify_word(std::string_view word) { return {kind_of(PatternMatcher::classify(word)), word}; }
 
 std::vector<Token> Tokenizer::tokenize(std::string_view line) {
   std::vector<Token> tokens;

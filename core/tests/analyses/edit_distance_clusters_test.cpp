@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/edit_distance_texts.h"
 #include "testing/full_table_distance.h"
 #include "testing/line_entries.h"
-#include "testing/edit_distance_texts.h"
 
 namespace morvane {
 namespace {
@@ -112,13 +112,13 @@ TEST(EditDistanceClusterer, ComparesWithTheLeaderOnly) {
 
 TEST(EditDistanceClusterer, OrdersBySizeThenLeaderAndConcatenatesLineNumbers) {
   std::vector<Entry> entries;
-  entries.push_back(block_entry({"x1", "x2"}, 3));         // 0: leads {0, 3}
-  entries.push_back(Entry::from_line("qqqqqqqq", 5));     // 1: alone
-  entries.push_back(Entry::from_line("kkkkkkkk", 6));     // 2: leads {2, 4, 5}, formed later but larger
-  entries.push_back(Entry::from_line("x1\nx3", 9));       // 3: one line holding a line break
+  entries.push_back(block_entry({"x1", "x2"}, 3));     // 0: leads {0, 3}
+  entries.push_back(Entry::from_line("qqqqqqqq", 5));  // 1: alone
+  entries.push_back(Entry::from_line("kkkkkkkk", 6));  // 2: leads {2, 4, 5}, formed later but larger
+  entries.push_back(Entry::from_line("x1\nx3", 9));    // 3: one line holding a line break
   entries.push_back(Entry::from_line("kkkkkkkz", 10));
   entries.push_back(Entry::from_line("kkkkkkzz", 11));
-  entries.push_back(Entry::from_line("mmmmmmmm", 12));    // 6: alone, after 1
+  entries.push_back(Entry::from_line("mmmmmmmm", 12));  // 6: alone, after 1
   EditDistanceClusterer clusterer;
   clusterer.threshold = 0.25;
   clusterer.process(entries);

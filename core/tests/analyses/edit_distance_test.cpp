@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/text.h"
-#include "testing/full_table_distance.h"
 #include "testing/edit_distance_texts.h"
+#include "testing/full_table_distance.h"
 
 namespace morvane {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/line_entries.h"
 #include "base/text.h"
+#include "testing/line_entries.h"
 
 namespace morvane {
 namespace {
@@ -40,11 +40,22 @@ TEST(NgramExtraction, CutsWordsAtWhiteSpaceAndDelimiters) {
       {2, "", {""}},
       {2, "[](){}:,;\"' \t", {""}},
       {2, "a\tb", {"a b"}},
-      {2, "a\r\n\x0b\x0c" "b", {"a b"}},
+      {2,
+       "a\r\n\x0b\x0c"
+       "b",
+       {"a b"}},
       {1, "a.b=c-d/e|f<g>h 42", {"a.b=c-d/e|f<g>h", "42"}},
       {1, "Aa aA", {"Aa", "aA"}},
       // NEL, no-break space, ideographic space separate; zero-width space does not.
-      {1, "a\xC2\x85" "b\xC2\xA0" "c\xE3\x80\x80" "d\xE2\x80\x8B" "e", {"a", "b", "c", "d\xE2\x80\x8B" "e"}},
+      {1,
+       "a\xC2\x85"
+       "b\xC2\xA0"
+       "c\xE3\x80\x80"
+       "d\xE2\x80\x8B"
+       "e",
+       {"a", "b", "c",
+        "d\xE2\x80\x8B"
+        "e"}},
       {3, "one two", {"one two"}},
       {3, "one two three four", {"one two three", "two three four"}},
       {0, "a b", {"", "", ""}},  // zero words per n-gram: one per start position
@@ -169,8 +180,8 @@ Strings plain_words(std::string_view s) {
   std::string word;
   for (std::size_t i = 0; i < s.size();) {
     const text::Decoded d = text::decode(s, i);
-    const bool separator =
-        text::is_white_space(d.cp) || (d.cp < 128 && NGRAM_DELIMITERS.find(static_cast<char>(d.cp)) != std::string_view::npos);
+    const bool separator = text::is_white_space(d.cp) ||
+                           (d.cp < 128 && NGRAM_DELIMITERS.find(static_cast<char>(d.cp)) != std::string_view::npos);
     if (separator) {
       if (!word.empty()) words.push_back(word);
       word.clear();

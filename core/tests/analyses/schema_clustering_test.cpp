@@ -103,8 +103,8 @@ TEST(SchemaClusterer, AgreesWithPlainFirstFitOnGeneratedDocuments) {
     values.push_back(parsed("{}"));
     for (std::size_t depth : {0u, 1u, 2u}) {
       for (double threshold : thresholds) {
-        const std::string context =
-            "seed " + std::to_string(seed) + " depth " + std::to_string(depth) + " threshold " + std::to_string(threshold);
+        const std::string context = "seed " + std::to_string(seed) + " depth " + std::to_string(depth) + " threshold " +
+                                    std::to_string(threshold);
         expect_same_clusters(clustered(values, threshold, depth).clusters,
                              oracle::plain_schema_clusters(values, threshold, depth), context);
       }

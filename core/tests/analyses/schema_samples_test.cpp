@@ -20,8 +20,8 @@ TEST(SampleValues, RenderEachListedMemberOnceWhole) {
   const TextListMap samples =
       extract_sample_values(value, {"s", "n", "b", "i", "u", "f", "g", "e", "arr", "o", "missing"});
   const TextListMap expected = {
-      {"s", {long_text}}, {"n", {"null"}},  {"b", {"true"}}, {"i", {"-5"}},     {"u", {"18446744073709551615"}},
-      {"f", {"2.5"}},     {"g", {"1.0"}},   {"e", {"1e+16"}}, {"arr", {"[...]"}}, {"o", {"{...}"}},
+      {"s", {long_text}}, {"n", {"null"}}, {"b", {"true"}},  {"i", {"-5"}},      {"u", {"18446744073709551615"}},
+      {"f", {"2.5"}},     {"g", {"1.0"}},  {"e", {"1e+16"}}, {"arr", {"[...]"}}, {"o", {"{...}"}},
   };
   EXPECT_EQ(samples, expected);
   EXPECT_TRUE(extract_sample_values(value, {}).empty());

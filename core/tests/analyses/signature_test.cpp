@@ -34,8 +34,7 @@ TEST(SchemaSignature, DescriptionShowsKindsAndNestedShapesDownToTheDepth) {
       {R"({"id":7,"tags":["x"],"user":{"name":"n","age":1}})", 1,
        "{ id: number, tags: array, user: { age: number, name: string } }"},
       {R"({"id":7,"tags":["x"],"user":{"name":"n","age":1}})", 0, "{ id: number, tags: array, user: object }"},
-      {R"({"n":null,"b":false,"i":-3,"f":1.5,"s":"x"})", 1,
-       "{ b: bool, f: number, i: number, n: null, s: string }"},
+      {R"({"n":null,"b":false,"i":-3,"f":1.5,"s":"x"})", 1, "{ b: bool, f: number, i: number, n: null, s: string }"},
       // The first object element of an array stands for the array.
       {R"({"m":[1,{"a":1},{"b":true}]})", 1, "{ m: { a: number } }"},
       {R"({"m":[1,2]})", 1, "{ m: array }"},

@@ -45,11 +45,10 @@ TEST(SlotSelector, AcceptsOnlyTheExactForm) {
 }
 
 TEST(SlotGrouping, GroupsByTheValueTokenAtTheSlot) {
-  const auto entries = testing::line_entries({"ERROR a", "INFO b", "ERROR c", "INFO d", "WARN e", "Zeta",
-                                   "alpha", "", "( ; )", "  ERROR  "});
+  const auto entries = testing::line_entries(
+      {"ERROR a", "INFO b", "ERROR c", "INFO d", "WARN e", "Zeta", "alpha", "", "( ; )", "  ERROR  "});
   const SlotGroups by_first = partition_by_slot(entries, 0);
-  const KeyedGroups expected = {{"ERROR", {0, 2, 9}}, {"INFO", {1, 3}}, {"WARN", {4}},
-                                {"Zeta", {5}},        {"alpha", {6}}};
+  const KeyedGroups expected = {{"ERROR", {0, 2, 9}}, {"INFO", {1, 3}}, {"WARN", {4}}, {"Zeta", {5}}, {"alpha", {6}}};
   EXPECT_EQ(by_first.groups, expected);
   EXPECT_EQ(by_first.ungrouped, (std::vector<std::size_t>{7, 8}));
 
@@ -64,8 +63,8 @@ TEST(SlotGrouping, GroupsByTheValueTokenAtTheSlot) {
 }
 
 TEST(SlotGrouping, SortsByCountThenKeyBytes) {
-  KeyedGroups groups = {{"\xC3\xA9t\xC3\xA9", {0}}, {"abc", {1}}, {"z", {2, 3}},
-                        {"ab", {4}},                {"Z", {5}},   {"a", {6, 7}}};
+  KeyedGroups groups = {
+      {"\xC3\xA9t\xC3\xA9", {0}}, {"abc", {1}}, {"z", {2, 3}}, {"ab", {4}}, {"Z", {5}}, {"a", {6, 7}}};
   sort_slot_groups(groups);
   std::vector<std::string> keys;
   for (const auto& [key, members] : groups) keys.push_back(key);

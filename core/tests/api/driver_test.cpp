@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "morvane/morvane.h"
-#include "report/document_json.h"
 #include <optional>
 #include <string_view>
 #include <variant>
+#include "morvane/morvane.h"
+#include "report/document_json.h"
 
 namespace morvane {
 namespace {
@@ -39,8 +39,7 @@ TEST(Driver, EntryPatternErrorComesAfterThePipelineAndBeforeEmptyInput) {
   EXPECT_EQ(bad_pipeline.error(), "parse error at position 0: empty pipeline expression");
 
   // A pattern that compiles cuts entries where it matches.
-  auto blocks = process_to_output("x\nERROR a\ny\nERROR b\n",
-                                  options_for(InputFormat{InputFormat::Block{"ERROR"}}),
+  auto blocks = process_to_output("x\nERROR a\ny\nERROR b\n", options_for(InputFormat{InputFormat::Block{"ERROR"}}),
                                   std::nullopt);
   ASSERT_TRUE(blocks.ok()) << blocks.error();
   EXPECT_EQ(blocks.value().metadata.total_entries, 3u);
@@ -54,19 +53,15 @@ TEST(Driver, InputFileReachesOnlyTheRowsThatKeepIt) {
     bool kept;
   };
   const Case cases[] = {
-      {"a 1\nb 2", LINE, std::nullopt, false},
-      {"a 1\nb 2", LINE, "group_by(slot[0])", true},
-      {"a 1\nb 2", LINE, "similar(0.5)", false},
-      {"a 1\nb 2", LINE, "outliers", false},
-      {R"([{"a": 1}])", JSON, std::nullopt, true},
-      {R"([{"a": 1}])", JSON, "schemas", true},
+      {"a 1\nb 2", LINE, std::nullopt, false},       {"a 1\nb 2", LINE, "group_by(slot[0])", true},
+      {"a 1\nb 2", LINE, "similar(0.5)", false},     {"a 1\nb 2", LINE, "outliers", false},
+      {R"([{"a": 1}])", JSON, std::nullopt, true},   {R"([{"a": 1}])", JSON, "schemas", true},
       {R"([{"a": 1}])", JSON, "group_by(.a)", true},
   };
   for (const Case& c : cases) {
     auto output = process_to_output(c.input, options_for(c.format, c.pipeline), "in.log");
     ASSERT_TRUE(output.ok()) << output.error();
-    EXPECT_EQ(output.value().metadata.input_file.has_value(), c.kept)
-        << c.pipeline.value_or("(none)");
+    EXPECT_EQ(output.value().metadata.input_file.has_value(), c.kept) << c.pipeline.value_or("(none)");
   }
 }
 
@@ -74,10 +69,8 @@ TEST(Driver, TopAndLabelActInThatOrderWhateverTheStageOrder) {
   const std::string_view values =
       R"([{"name": "n1", "a": 1}, {"name": "n2", "b": 1}, {"name": "n3", "c": 1},
           {"name": "n4", "d": 1}, {"name": "n5", "a": 2}])";
-  auto a = process_to_output(values, options_for(JSON, "top(2) | label(.name) | schemas"),
-                             std::nullopt);
-  auto b = process_to_output(values, options_for(JSON, "label(.name) | schemas | top(2)"),
-                             std::nullopt);
+  auto a = process_to_output(values, options_for(JSON, "top(2) | label(.name) | schemas"), std::nullopt);
+  auto b = process_to_output(values, options_for(JSON, "label(.name) | schemas | top(2)"), std::nullopt);
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_EQ(to_json(a.value()), to_json(b.value()));
   const auto& schemas = std::get<AlgorithmResults::SchemaGrouped>(a.value().results.layout).schemas;

@@ -17,9 +17,9 @@ TEST(Numbers, FixedDecimalsRoundHalfToEvenOfTheStoredValue) {
     int decimals;
     const char* text;
   } cases[] = {
-      {12.25, 1, "12.2"}, {12.35, 1, "12.3"}, {0.25, 1, "0.2"},     {100.0, 1, "100.0"},
-      {0.1, 6, "0.100000"}, {2.0, 6, "2.000000"}, {12.5, 0, "12"},   {-0.25, 1, "-0.2"},
-      {std::nan(""), 1, "NaN"}, {inf, 6, "inf"}, {-inf, 6, "-inf"}, {1e300, 1, nullptr},
+      {12.25, 1, "12.2"},       {12.35, 1, "12.3"},   {0.25, 1, "0.2"},  {100.0, 1, "100.0"},
+      {0.1, 6, "0.100000"},     {2.0, 6, "2.000000"}, {12.5, 0, "12"},   {-0.25, 1, "-0.2"},
+      {std::nan(""), 1, "NaN"}, {inf, 6, "inf"},      {-inf, 6, "-inf"}, {1e300, 1, nullptr},
   };
   for (const auto& c : cases) {
     std::string got;

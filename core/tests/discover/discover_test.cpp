@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "input/entry_parser.h"
-#include "testing/discovered_fields.h"
 #include "input/json_roots.h"
 #include "json/reader.h"
 #include "json/writer.h"
+#include "testing/discovered_fields.h"
 
 namespace morvane {
 namespace {
@@ -35,18 +35,20 @@ TEST(Discover, RootsAndEntryCounts) {
   const Case cases[] = {
       {"[]", 0, {}, "Format: json  |  Entries: 0\nNo fields found.\n"},
       {"{}", 1, {}, "Format: json  |  Entries: 1\nNo fields found.\n"},
-      {" 42 ", 1, {{"$", {"number"}, 1, {"42"}, 1.0f}},
+      {" 42 ",
+       1,
+       {{"$", {"number"}, 1, {"42"}, 1.0f}},
        "Format: json  |  Entries: 1\nPath  Types   Cardinality  Samples\n" + std::string(40, '-') +
            "\n$     number            1  \"42\"\n" + TOP_LEVEL_LINE},
       {"null", 1, {{"$", {"null"}, 1, {"null"}, 1.0f}}, ""},
       {R"("s")", 1, {{"$", {"string"}, 1, {"s"}, 1.0f}}, ""},
       // A map: more than half of at least two members hold objects.
-      {R"({"a":{"x":1},"b":{"x":2.50},"c":-3})", 3,
+      {R"({"a":{"x":1},"b":{"x":2.50},"c":-3})",
+       3,
        {{"$[*]", {"number"}, 1, {"-3"}, 0.33333334f}, {"$[*].x", {"number"}, 2, {"1", "2.5"}, 0.6666667f}},
        ""},
       // Half is not more than half: one root object.
-      {R"({"a":{"x":1},"b":2})", 1,
-       {{"$.a.x", {"number"}, 1, {"1"}, 1.0f}, {"$.b", {"number"}, 1, {"2"}, 1.0f}}, ""},
+      {R"({"a":{"x":1},"b":2})", 1, {{"$.a.x", {"number"}, 1, {"1"}, 1.0f}, {"$.b", {"number"}, 1, {"2"}, 1.0f}}, ""},
       {R"({"only":{"x":1}})", 1, {{"$.only.x", {"number"}, 1, {"1"}, 1.0f}}, ""},
   };
   for (const Case& c : cases) {
@@ -121,8 +123,8 @@ TEST(Discover, EmptyTextAndBlocks) {
     const DiscoverOutput report = discovered("", format);
     EXPECT_EQ(report.entry_count, 0u);
     EXPECT_EQ(report.to_markdown(), std::string("Format: ") + name + "  |  Entries: 0\nNo fields found.\n");
-    EXPECT_EQ(to_json(report), std::string("{\n  \"format\": \"") + name +
-                                   "\",\n  \"entry_count\": 0,\n  \"fields\": []\n}");
+    EXPECT_EQ(to_json(report),
+              std::string("{\n  \"format\": \"") + name + "\",\n  \"entry_count\": 0,\n  \"fields\": []\n}");
   }
 
   // Only an entry's first line gives slots.

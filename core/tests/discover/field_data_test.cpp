@@ -31,7 +31,8 @@ TEST(FieldData, TypesSamplesAndCardinality) {
   const std::string cut = hundred + "\u2026";
 
   const DiscoverOutput mixed = discovered(R"([{"v":1},{"v":"a"},{"v":true},{"v":null},{"v":false},{"v":1}])");
-  expect_fields(mixed, {{"$[*].v", {"boolean", "null", "number", "string"}, 5, {"1", "a", "true", "null", "false"}, 1.0f}});
+  expect_fields(mixed,
+                {{"$[*].v", {"boolean", "null", "number", "string"}, 5, {"1", "a", "true", "null", "false"}, 1.0f}});
 
   const DiscoverOutput six_values = discovered("[" + six + "]");
   expect_fields(six_values, {{"$[*]", {"number"}, 6, {"0", "7", "14", "21", "28"}, 1.0f}});

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "discover/field_summary.h"
-#include "testing/discovered_fields.h"
 #include "json/writer.h"
+#include "testing/discovered_fields.h"
 
 namespace morvane {
 namespace {
@@ -68,8 +68,12 @@ void plain_collect(const json::Value& value, const std::string& path, PlainTable
       break;
     }
     case json::Value::Kind::Null: t.fields[path].record(ValueType::Null, "null"); break;
-    case json::Value::Kind::Bool: t.fields[path].record(ValueType::Boolean, std::get<bool>(value.data) ? "true" : "false"); break;
-    case json::Value::Kind::String: t.fields[path].record(ValueType::String, sample_text(*value.as_string(), scratch)); break;
+    case json::Value::Kind::Bool:
+      t.fields[path].record(ValueType::Boolean, std::get<bool>(value.data) ? "true" : "false");
+      break;
+    case json::Value::Kind::String:
+      t.fields[path].record(ValueType::String, sample_text(*value.as_string(), scratch));
+      break;
     case json::Value::Kind::U64:
     case json::Value::Kind::I64:
     case json::Value::Kind::F64: t.fields[path].record(ValueType::Number, json::to_compact(value)); break;

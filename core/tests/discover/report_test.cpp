@@ -17,8 +17,8 @@ TEST(DiscoverReport, ArrayOfThreeObjectsInEveryForm) {
   const DiscoverOutput report = discovered(R"([{"id":1,"tags":["x","y"]},{"id":2,"tags":[]},{"id":3}])");
   EXPECT_EQ(report.format, "json");
   EXPECT_EQ(report.entry_count, 3u);
-  expect_fields(report, {{"$[*].id", {"number"}, 3, {"1", "2", "3"}, 1.0f},
-                         {"$[*].tags[*]", {"string"}, 2, {"x", "y"}, 1.0f}});
+  expect_fields(report,
+                {{"$[*].id", {"number"}, 3, {"1", "2", "3"}, 1.0f}, {"$[*].tags[*]", {"string"}, 2, {"x", "y"}, 1.0f}});
   EXPECT_EQ(pipeline_selector(report.fields), std::nullopt);
   EXPECT_EQ(report.to_markdown(),
             "Format: json  |  Entries: 3\n"
@@ -82,9 +82,9 @@ TEST(DiscoverReport, RootObjectGetsSelectorAndNote) {
   // One object in a root array: the root-object note still applies.
   const DiscoverOutput one = discovered(R"([{"items":[1,2]}])");
   EXPECT_EQ(one.entry_count, 1u);
-  EXPECT_TRUE(one.to_markdown().starts_with("Format: json  |  Entries: 1  (root object \u2014 use path selector below)\n"));
+  EXPECT_TRUE(
+      one.to_markdown().starts_with("Format: json  |  Entries: 1  (root object \u2014 use path selector below)\n"));
   EXPECT_TRUE(one.to_markdown().ends_with("\nPipeline selector: [].items[]\n"));
-
 }
 
 TEST(DiscoverReport, PresenceAsShortest32BitFloatInJson) {
@@ -151,10 +151,10 @@ TEST(DiscoverReport, ColumnsCountBytesAndFillCharacters) {
   const std::string key(70000, 'k');
   const DiscoverOutput wide = discovered("{\"" + key + "\":1,\"\u00E9\":2}");
   const std::size_t e = 2 + key.size();
-  EXPECT_EQ(wide.to_markdown(),
-            "Format: json  |  Entries: 1\n" + ("Path" + std::string(e - 4, ' ')) + "  Types   Cardinality  Samples\n" +
-                std::string(e + 36, '-') + "\n$." + key + "  number            1  \"1\"\n" + "$.\u00E9" +
-                std::string(e - 3, ' ') + "  number            1  \"2\"\n" + TOP_LEVEL_LINE);
+  EXPECT_EQ(wide.to_markdown(), "Format: json  |  Entries: 1\n" + ("Path" + std::string(e - 4, ' ')) +
+                                    "  Types   Cardinality  Samples\n" + std::string(e + 36, '-') + "\n$." + key +
+                                    "  number            1  \"1\"\n" + "$.\u00E9" + std::string(e - 3, ' ') +
+                                    "  number            1  \"2\"\n" + TOP_LEVEL_LINE);
 }
 
 }  // namespace

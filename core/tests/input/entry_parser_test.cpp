@@ -89,10 +89,8 @@ TEST(EntryParser, BlockModeStartsEntriesAtTimestamps) {
        {{1, {"header"}}, {2, {"2024-01-01 10:00:00 start", "  detail"}}, {4, {"[2024-01-01 10:00:01] next"}}}},
       {"a\nb\nc", {{1, {"a"}}, {2, {"b"}}, {3, {"c"}}}},  // no timestamps: one entry per line
       {"2024-01-01 10:00:00 a\nb\nc", {{1, {"2024-01-01 10:00:00 a", "b", "c"}}}},
-      {"x\ny\n2024-01-01 10:00:00 a\r\n\r\nb\r\n",
-       {{1, {"x", "y"}}, {3, {"2024-01-01 10:00:00 a", "", "b"}}}},
-      {"(2024/01/01T10:00:00\n2024-01-02 10:00:00\n",
-       {{1, {"(2024/01/01T10:00:00"}}, {2, {"2024-01-02 10:00:00"}}}},
+      {"x\ny\n2024-01-01 10:00:00 a\r\n\r\nb\r\n", {{1, {"x", "y"}}, {3, {"2024-01-01 10:00:00 a", "", "b"}}}},
+      {"(2024/01/01T10:00:00\n2024-01-02 10:00:00\n", {{1, {"(2024/01/01T10:00:00"}}, {2, {"2024-01-02 10:00:00"}}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shapes(EntryParser(ParseMode::Block).parse(c.text)), c.entries) << c.text;
@@ -206,7 +204,9 @@ TEST(TimestampPrefix, Examples) {
       {"2024-01-01\t10:00:00 x", true},
       {"(2024/01/01T10:00:00", true},
       {"[2024-01/02 10:00:00]", true},  // separators chosen independently
-      {"2024-01-01\xE3\x80\x80" "10:00:00", true},  // U+3000 is White_Space
+      {"2024-01-01\xE3\x80\x80"
+       "10:00:00",
+       true},                                                     // U+3000 is White_Space
       {"\xD9\xA2\xD9\xA0\xD9\xA2\xD9\xA4-01-01 10:00:00", true},  // Arabic-Indic digits
       {" 2024-01-01 10:00:00", false},
       {"2024-01-01 10:00", false},
@@ -214,7 +214,9 @@ TEST(TimestampPrefix, Examples) {
       {"[(2024-01-01 10:00:00", false},
       {"2024-01-01t10:00:00", false},
       {"2024-1-01 10:00:00", false},
-      {"2024-01-01\xE2\x80\x8B" "10:00:00", false},  // U+200B is not White_Space
+      {"2024-01-01\xE2\x80\x8B"
+       "10:00:00",
+       false},  // U+200B is not White_Space
       {"2024-01-01 10:00:0\xFF", false},
       {"", false},
   };
@@ -226,8 +228,8 @@ TEST(TimestampPrefix, Examples) {
 std::string near_timestamp(std::mt19937& rng) {
   const std::vector<std::string> digits = {"0", "5", "9", "\xD9\xA3", "\xEF\xBC\x91", "\xE0\xA5\xA9"};
   const std::vector<std::string> not_digits = {"a", "\xC2\xB2", "\xFF", "\xD9", "", " ", "-"};
-  const std::vector<std::string> spaces = {" ", "\t", "\n", "\x0B", "\xC2\x85", "\xC2\xA0", "\xE3\x80\x80",
-                                           "\xE2\x80\xA8", "T"};
+  const std::vector<std::string> spaces = {" ",        "\t",           "\n",           "\x0B", "\xC2\x85",
+                                           "\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\xA8", "T"};
   const std::vector<std::string> not_spaces = {"t", "\xE2\x80\x8B", "_", "", "  "};
   std::uniform_int_distribution<int> percent(0, 99);
   const auto pick = [&](const std::vector<std::string>& good, const std::vector<std::string>& bad) {
@@ -237,9 +239,12 @@ std::string near_timestamp(std::mt19937& rng) {
   const auto literal = [&](std::vector<std::string> good) { return pick(good, {"", ".", "x", ":"}); };
   std::string line;
   const int open = percent(rng);
-  if (open < 20) line += "[";
-  else if (open < 30) line += "(";
-  else if (open < 33) line += " ";
+  if (open < 20)
+    line += "[";
+  else if (open < 30)
+    line += "(";
+  else if (open < 33)
+    line += " ";
   for (int i = 0; i < 4; ++i) line += pick(digits, not_digits);
   line += literal({"-", "/"});
   for (int i = 0; i < 2; ++i) line += pick(digits, not_digits);

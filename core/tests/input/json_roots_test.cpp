@@ -18,8 +18,8 @@ TEST(JsonDocument, MapDetection) {
   };
   const Case cases[] = {
       {R"({"a": {}, "b": {"x": 1}, "c": 3})", true},  // 2 of 3
-      {R"({"a": {}, "b": 3})", false},               // 0.5 is not more than half
-      {R"({"a": {}})", false},                       // fewer than two members
+      {R"({"a": {}, "b": 3})", false},                // 0.5 is not more than half
+      {R"({"a": {}})", false},                        // fewer than two members
       {R"({"a": {}, "b": {}})", true},
       {R"([{}, {}])", false},
       {R"("x")", false},

@@ -82,12 +82,8 @@ TEST(JsonReader, ConformanceSuite) {
     if (entry.path().extension() != ".json") continue;
     Result<Value> r = parse(read_bytes(entry.path()));
     switch (name[0]) {
-      case 'y':
-        EXPECT_TRUE(r.ok()) << name << ": " << r.error();
-        break;
-      case 'n':
-        EXPECT_FALSE(r.ok()) << name << " read as " << to_compact(r.value());
-        break;
+      case 'y': EXPECT_TRUE(r.ok()) << name << ": " << r.error(); break;
+      case 'n': EXPECT_FALSE(r.ok()) << name << " read as " << to_compact(r.value()); break;
       case 'i': {
         seen.insert(name);
         auto it = implementation_defined.find(name);
@@ -221,8 +217,9 @@ TEST(JsonReader, ObjectsSortedLastDuplicateWins) {
   EXPECT_EQ(compact_or_error("{\"b\":1,\"a\":2,\"b\":3,\"\xC3\xA9\":4,\"B\":5}"),
             "{\"B\":5,\"a\":2,\"b\":3,\"\xC3\xA9\":4}");
   // Keys alike in their first eight bytes, or apart only by a NUL.
-  EXPECT_EQ(compact_or_error("{\"profile_image\":1,\"profile_bg\":2,\"profile_\":3,\"a\\u0000\":4,\"a\":5,\"profile_bg\":6}"),
-            "{\"a\":5,\"a\\u0000\":4,\"profile_\":3,\"profile_bg\":6,\"profile_image\":1}");
+  EXPECT_EQ(
+      compact_or_error("{\"profile_image\":1,\"profile_bg\":2,\"profile_\":3,\"a\\u0000\":4,\"a\":5,\"profile_bg\":6}"),
+      "{\"a\":5,\"a\\u0000\":4,\"profile_\":3,\"profile_bg\":6,\"profile_image\":1}");
   std::uint64_t seed = 7;
   for (int size : {0, 1, 2, 5, 24, 25, 60, 300}) {
     std::string text = "{";

@@ -31,8 +31,8 @@ TEST(JsonValue, FindSetMemberAndEquality) {
   EXPECT_NE(Value(std::uint64_t{1}), Value(std::int64_t{1}));
   EXPECT_NE(Value(std::uint64_t{1}), Value(1.0));
   EXPECT_NE(Value(std::nan("")), Value(std::nan("")));
-  EXPECT_EQ(parse("[1,-1,1.5,{\"a\":[]}]").value(),
-            Value(Array{Value(std::uint64_t{1}), Value(std::int64_t{-1}), Value(1.5), Value(Object{{"a", Value(Array{})}})}));
+  EXPECT_EQ(parse("[1,-1,1.5,{\"a\":[]}]").value(), Value(Array{Value(std::uint64_t{1}), Value(std::int64_t{-1}),
+                                                                Value(1.5), Value(Object{{"a", Value(Array{})}})}));
 }
 
 }  // namespace

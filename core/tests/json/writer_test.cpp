@@ -76,7 +76,9 @@ TEST(JsonWriter, StringsAndIntegers) {
       {"\x7F/\xC3\xA9\xE6\x97\xA5", "\"\x7F/\xC3\xA9\xE6\x97\xA5\""},
       {"", "\"\""},
       // Past the eight-byte scan.
-      {"0123456789\x1F" "abcdefgh\xC3\xA9\"ijklmnopq\\", "\"0123456789\\u001fabcdefgh\xC3\xA9\\\"ijklmnopq\\\\\""},
+      {"0123456789\x1F"
+       "abcdefgh\xC3\xA9\"ijklmnopq\\",
+       "\"0123456789\\u001fabcdefgh\xC3\xA9\\\"ijklmnopq\\\\\""},
   };
   for (const auto& [text, written] : cases) {
     std::string out;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/apply.h"
-#include "pipeline/parser.h"
 #include "json/reader.h"
 #include "json/writer.h"
+#include "pipeline/apply.h"
+#include "pipeline/parser.h"
 
 namespace morvane::pipeline {
 namespace {
@@ -59,9 +59,11 @@ TEST(PipelineApply, PathSelection) {
       {".a[]", {R"({"a": [1, 2]})", R"({"a": 3})", R"({"a": []})"}, {"1", "2"}},
       {".a[*]", {R"({"a": [1, 2]})", R"({"a": 3})", R"({"a": []})"}, {"1", "2"}},
       {".a[1]", {R"({"a": [1]})", R"({"a": [5, 6]})", R"({"a": {"1": 7}})"}, {"6"}},
-      {".a.b", {R"({"a": {"b": 1}})", R"({"a": {"c": 2}})", R"({"a": [{"b": 3}]})", R"({"a": {"b": [4]}})"},
+      {".a.b",
+       {R"({"a": {"b": 1}})", R"({"a": {"c": 2}})", R"({"a": [{"b": 3}]})", R"({"a": {"b": [4]}})"},
        {"1", "[4]"}},
-      {".a | .b", {R"({"a": {"b": 1}})", R"({"a": {"c": 2}})", R"({"a": [{"b": 3}]})", R"({"a": {"b": [4]}})"},
+      {".a | .b",
+       {R"({"a": {"b": 1}})", R"({"a": {"c": 2}})", R"({"a": [{"b": 3}]})", R"({"a": {"b": [4]}})"},
        {"1", "[4]"}},
       {".a[][0]", {R"({"a": [[1, 2], [], 3, [4]]})", R"({"a": [[5]]})"}, {"1", "4", "5"}},
       {".a[18446744073709551615]", {R"({"a": [1]})"}, {}},
@@ -72,10 +74,12 @@ TEST(PipelineApply, PathSelection) {
 
 TEST(PipelineApply, Del) {
   check_data_cases({
-      {"del(.a.b)", {R"({"a": {"b": 1, "c": 2}})", R"({"a": 5})", R"({"x": 1})", "[1, 2]", R"({"a": {"c": 3}})"},
+      {"del(.a.b)",
+       {R"({"a": {"b": 1, "c": 2}})", R"({"a": 5})", R"({"x": 1})", "[1, 2]", R"({"a": {"c": 3}})"},
        {R"({"a":{"c":2}})", R"({"a":5})", R"({"x":1})", "[1,2]", R"({"a":{"c":3}})"}},
       {"del(.a, .b)", {R"({"a": 1, "b": 2, "c": 3})"}, {R"({"c":3})"}},
-      {"del(.a.b.c)", {R"({"a": {"b": {"c": 1, "d": 2}, "e": 3}})", R"({"a": {"b": [{"c": 1}]}})"},
+      {"del(.a.b.c)",
+       {R"({"a": {"b": {"c": 1, "d": 2}, "e": 3}})", R"({"a": {"b": [{"c": 1}]}})"},
        {R"({"a":{"b":{"d":2},"e":3}})", R"({"a":{"b":[{"c":1}]}})"}},
       // Later paths see the value as earlier ones left it.
       {"del(.a.b, .a)", {R"({"a": {"b": 1}, "z": 0})"}, {R"({"z":0})"}},
@@ -93,30 +97,39 @@ TEST(PipelineApply, Where) {
       {"where(.status != 200)",
        {R"({"status": "abc"})", R"({"status": null})", "{}", R"({"status": {}})", R"({"status": 200})", "5"},
        {R"({"status":"abc"})", R"({"status":null})"}},
-      {"where(.code == \"1\")", {R"({"code": 1.0})", R"({"code": 1})", R"({"code": "1"})"},
+      {"where(.code == \"1\")",
+       {R"({"code": 1.0})", R"({"code": 1})", R"({"code": "1"})"},
        {R"({"code":1})", R"({"code":"1"})"}},
-      {"where(.code == 1)", {R"({"code": 1.0})", R"({"code": "1.0"})", R"({"code": "one"})"},
+      {"where(.code == 1)",
+       {R"({"code": 1.0})", R"({"code": "1.0"})", R"({"code": "one"})"},
        {R"({"code":1.0})", R"({"code":"1.0"})"}},
-      {"where(.v contains 1.0)", {R"({"v": "x1y"})", R"({"v": "x2y"})", R"({"v": 10})"},
+      {"where(.v contains 1.0)",
+       {R"({"v": "x1y"})", R"({"v": "x2y"})", R"({"v": 10})"},
        {R"({"v":"x1y"})", R"({"v":10})"}},
-      {"where(.v starts_with 0.5)", {R"({"v": "0.5x"})", R"({"v": 0.55})", R"({"v": "x0.5"})"},
+      {"where(.v starts_with 0.5)",
+       {R"({"v": "0.5x"})", R"({"v": 0.55})", R"({"v": "x0.5"})"},
        {R"({"v":"0.5x"})", R"({"v":0.55})"}},
-      {"where(.v ends_with \"\")", {R"({"v": ""})", R"({"v": "x"})", R"({"v": []})", R"({"w": ""})"},
+      {"where(.v ends_with \"\")",
+       {R"({"v": ""})", R"({"v": "x"})", R"({"v": []})", R"({"w": ""})"},
        {R"({"v":""})", R"({"v":"x"})"}},
       {"where(.v contains \"B\")", {R"({"v": "abc"})", R"({"v": "aBc"})"}, {R"({"v":"aBc"})"}},
-      {"where(.name == \"null\")", {R"({"name": null})", R"({"name": "null"})", R"({"name": "Null"})"},
+      {"where(.name == \"null\")",
+       {R"({"name": null})", R"({"name": "null"})", R"({"name": "Null"})"},
        {R"({"name":null})", R"({"name":"null"})"}},
       {"where(.flag == \"true\")", {R"({"flag": true})", R"({"flag": false})"}, {R"({"flag":true})"}},
       {"where(.a.b == 1)", {R"({"a": [{"b": 1}]})", R"({"a": {"b": 1}})", R"({"a": 1})"}, {R"({"a":{"b":1}})"}},
       // A leaf that reads as NaN equals no number.
       {"where(.x == 5)", {R"({"x": "nan"})", R"({"x": "NaN"})", R"({"x": "5"})"}, {R"({"x":"5"})"}},
-      {"where(.x != 5)", {R"({"x": "nan"})", R"({"x": "-NAN"})", R"({"x": "5"})"},
+      {"where(.x != 5)",
+       {R"({"x": "nan"})", R"({"x": "-NAN"})", R"({"x": "5"})"},
        {R"({"x":"nan"})", R"({"x":"-NAN"})"}},
       // The leaf text of 1e16 as a double is 1e+16; the plain form has no exponent.
-      {"where(.v contains 10000000000000000)", {R"({"v": 1e16})", R"({"v": "10000000000000000"})"},
+      {"where(.v contains 10000000000000000)",
+       {R"({"v": 1e16})", R"({"v": "10000000000000000"})"},
        {R"({"v":"10000000000000000"})"}},
       {"where(.v starts_with 0.0000001)", {R"({"v": "0.00000012"})", R"({"v": 1e-7})"}, {R"({"v":"0.00000012"})"}},
-      {"where(.big == 18446744073709551615)", {R"({"big": 18446744073709551615})", R"({"big": 1})"},
+      {"where(.big == 18446744073709551615)",
+       {R"({"big": 18446744073709551615})", R"({"big": 1})"},
        {R"({"big":18446744073709551615})"}},
   });
 }
@@ -204,8 +217,8 @@ TEST(PipelineApply, EntriesRefuseDataStagesAndKeepOptions) {
     ASSERT_FALSE(r.ok()) << c.pipeline;
     EXPECT_EQ(r.error(), c.message);
   }
-  for (const std::string pipeline : {"group_by(.k)", "label(.k)", "top(5)", "summarize | similar(0.2) | patterns",
-                                     "outliers | schemas | subtree"}) {
+  for (const std::string pipeline :
+       {"group_by(.k)", "label(.k)", "top(5)", "summarize | similar(0.2) | patterns", "outliers | schemas | subtree"}) {
     auto r = apply_pipeline(stages_of(pipeline), entries());
     ASSERT_TRUE(r.ok()) << pipeline;
     const auto& kept = std::get<PipelineInput::Entries>(r.value().input.data).entries;

@@ -24,8 +24,9 @@ TEST(PipelineLexer, NumbersAndIdentifiers) {
       {std::string(30, '0') + "18446744073709551615", {Token::integer_lit(18446744073709551615ull)}},
       {"_a9b c", {Token::ident("_a9b"), Token::ident("c")}},
       {"9a", {Token::integer_lit(9), Token::ident("a")}},
-      {"==!=*,|", {Token::punct(K::Eq), Token::punct(K::Ne), Token::punct(K::Star), Token::punct(K::Comma),
-                   Token::punct(K::Pipe)}},
+      {"==!=*,|",
+       {Token::punct(K::Eq), Token::punct(K::Ne), Token::punct(K::Star), Token::punct(K::Comma),
+        Token::punct(K::Pipe)}},
       {"1" + std::string(400, '0') + ".5", {Token::float_lit(std::numeric_limits<double>::infinity())}},
       {"0." + std::string(400, '0') + "1", {Token::float_lit(0.0)}},
   };
@@ -76,14 +77,14 @@ TEST(PipelineDebug, QuotedStrings) {
   } cases[] = {
       {std::string("\0\t\r\n\\\"'", 7), R"("\0\t\r\n\\\"'")"},
       {"caf\xc3\xa9 \xe2\x82\xac", "\"caf\xc3\xa9 \xe2\x82\xac\""},
-      {"e\xcc\x81", R"("e\u{301}")"},          // Grapheme_Extend
-      {"\x1b\x7f", R"("\u{1b}\u{7f}")"},       // Cc
-      {"\xe2\x80\x8b", R"("\u{200b}")"},       // Cf
-      {"\xc2\xa0", R"("\u{a0}")"},             // Zs other than the space
+      {"e\xcc\x81", R"("e\u{301}")"},                         // Grapheme_Extend
+      {"\x1b\x7f", R"("\u{1b}\u{7f}")"},                      // Cc
+      {"\xe2\x80\x8b", R"("\u{200b}")"},                      // Cf
+      {"\xc2\xa0", R"("\u{a0}")"},                            // Zs other than the space
       {"\xe2\x80\xa8\xe2\x80\xa9", R"("\u{2028}\u{2029}")"},  // Zl, Zp
-      {"\xee\x80\x80", R"("\u{e000}")"},       // Co
-      {"\xcd\xb8", R"("\u{378}")"},            // Cn
-      {"\xe2\x80\x8d", R"("\u{200d}")"},       // Grapheme_Extend and Cf
+      {"\xee\x80\x80", R"("\u{e000}")"},                      // Co
+      {"\xcd\xb8", R"("\u{378}")"},                           // Cn
+      {"\xe2\x80\x8d", R"("\u{200d}")"},                      // Grapheme_Extend and Cf
   };
   for (const auto& c : cases) EXPECT_EQ(debug_quoted(c.text), c.rendering) << c.text;
 }

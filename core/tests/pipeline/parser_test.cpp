@@ -258,11 +258,11 @@ TEST(PipelineGenerated, RandomBytesParseOrFailWithAListedMessage) {
 TEST(PipelineGenerated, RandomTokenSoupsParseOrFailWithAListedMessage) {
   std::mt19937_64 rng(11);
   const std::vector<std::string> pieces = {
-      ".",        "(",        ")",      "[",         "]",           ",",         "|",        "*",
-      "==",       "!=",       "=",      "!",         "a",           "slot",      "del",      "where",
-      "group_by", "label",    "top",    "summarize", "similar",     "patterns",  "outliers", "schemas",
-      "subtree",  "contains", "starts_with", "ends_with", "5",      "0.5",       "007",      "99999999999999999999",
-      "\"s\"",    "\"",       "\\",     " ",         "\xc3\xa9",    "-",         "Summarize"};
+      ".",        "(",        ")",           "[",         "]",        ",",        "|",        "*",
+      "==",       "!=",       "=",           "!",         "a",        "slot",     "del",      "where",
+      "group_by", "label",    "top",         "summarize", "similar",  "patterns", "outliers", "schemas",
+      "subtree",  "contains", "starts_with", "ends_with", "5",        "0.5",      "007",      "99999999999999999999",
+      "\"s\"",    "\"",       "\\",          " ",         "\xc3\xa9", "-",        "Summarize"};
   for (int round = 0; round < 20000; ++round) {
     std::string text;
     const std::size_t length = rng() % 16;

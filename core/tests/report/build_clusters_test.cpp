@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "analyses/edit_distance_clusters.h"
-#include "testing/line_entries.h"
 #include "report/build.h"
+#include "testing/line_entries.h"
 
 namespace morvane {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "analyses/templates.h"
 #include "report/build.h"
 #include "report/document_json.h"
-#include "analyses/templates.h"
 
 namespace morvane {
 namespace {
@@ -145,8 +145,7 @@ TEST(BuildFromTemplates, SamplesShowFiveValuesAndThreeLineNumbersOfFirstLines) {
   ASSERT_EQ(g.samples.size(), 1u);
   EXPECT_EQ(g.samples[0].content, "took 1ms\na\nb\nc");
   EXPECT_EQ(g.samples[0].line_numbers, (std::vector<std::uint64_t>{1, 5, 9}));
-  EXPECT_EQ(g.samples[0].variable_values,
-            (TextListMap{{"var_0", {"1ms", "2ms", "3ms", "4ms", "5ms"}}}));
+  EXPECT_EQ(g.samples[0].variable_values, (TextListMap{{"var_0", {"1ms", "2ms", "3ms", "4ms", "5ms"}}}));
   EXPECT_EQ(g.line_ranges.size(), 7u);
   EXPECT_EQ(g.line_ranges[1], (std::pair<std::uint64_t, std::uint64_t>{5, 5}));
   EXPECT_TRUE(grouped(out).outliers.empty());

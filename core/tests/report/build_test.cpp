@@ -24,10 +24,7 @@ TEST(SharedRules, PercentageDividesFirst) {
   };
   const Case cases[] = {
       {1, 3, 33.33333333333333},  // multiplying first would give 33.333333333333336
-      {2, 3, 66.66666666666666},
-      {3, 3, 100.0},
-      {0, 5, 0.0},
-      {4, 0, 0.0},
+      {2, 3, 66.66666666666666}, {3, 3, 100.0}, {0, 5, 0.0}, {4, 0, 0.0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(percentage(c.count, c.total), c.expected) << c.count << "/" << c.total;
@@ -38,8 +35,7 @@ TEST(SharedRules, FirstLineNumbersSkipPositionsOutsideTheList) {
   Entry two = Entry::from_line("a", 4);
   two.append_line("b");
   const std::vector<Entry> entries = {Entry::from_line("x", 1), two, Entry::from_line("y", 9)};
-  EXPECT_EQ(first_line_numbers(entries, {2, 7, 1, 0, 1}),
-            (std::vector<std::uint64_t>{9, 4, 1, 4}));
+  EXPECT_EQ(first_line_numbers(entries, {2, 7, 1, 0, 1}), (std::vector<std::uint64_t>{9, 4, 1, 4}));
   EXPECT_TRUE(first_line_numbers(entries, {}).empty());
 }
 

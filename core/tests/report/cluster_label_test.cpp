@@ -25,7 +25,7 @@ TEST(ClusterLabel, CutsTheNameFromTheFirstLine) {
       {"[x] warn Info disk full", "disk full"},
       {"[x] WARN: disk", "WARN: disk"},
       {"[x] error disk INFO full] ignored", "disk INFO full"},  // level words kept past the front
-      {"[x] \xC4\xB1nfo up", "up"},  // dotless i uppercases to I: a level word
+      {"[x] \xC4\xB1nfo up", "up"},                             // dotless i uppercases to I: a level word
       {"[abc]", "[abc]"},
       {"[t] INFO", "[t] INFO"},
       {"[t]   \t ", "[t]   \t "},

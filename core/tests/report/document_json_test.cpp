@@ -43,7 +43,11 @@ std::string document_text(std::string_view results) {
 
 TEST(DocumentJson, GroupedLayoutWithEscapesAndEmptyContainers) {
   AlgorithmResults::Grouped grouped;
-  grouped.groups.push_back({"group_0", "name", "<*> up", 2, 66.66666666666666,
+  grouped.groups.push_back({"group_0",
+                            "name",
+                            "<*> up",
+                            2,
+                            66.66666666666666,
                             {{"a\tb up", {1, 2}, {{"var_0", {"a\tb", "x"}}}}},
                             {{1, 2}, {7, 7}}});
   grouped.groups.push_back({"group_1", "", "", 0, 100.0, {{"", {}, {}}}, {}});
@@ -102,7 +106,9 @@ TEST(DocumentJson, GroupedLayoutWithEscapesAndEmptyContainers) {
     "outliers": [
       {
         "id": "outlier_0",
-        "content": "\r\u001b)" "\x7F" R"( café a/b \"q\" \\",
+        "content": "\r\u001b)"
+                                                        "\x7F"
+                                                        R"( café a/b \"q\" \\",
         "line_number": 3,
         "reason": "rare",
         "score": 0.1

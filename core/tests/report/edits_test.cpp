@@ -27,7 +27,9 @@ AnalysisOutput with_main_list(std::size_t n, int layout) {
   switch (layout) {
     case 0: results.layout = AlgorithmResults::Grouped{std::vector<GroupOutput>(n), {OutlierOutput{}}}; break;
     case 1: results.layout = AlgorithmResults::OutlierFocused{{}, std::vector<OutlierOutput>(n)}; break;
-    case 2: results.layout = AlgorithmResults::SchemaGrouped{std::vector<SchemaGroupOutput>(n), {OutlierOutput{}}}; break;
+    case 2:
+      results.layout = AlgorithmResults::SchemaGrouped{std::vector<SchemaGroupOutput>(n), {OutlierOutput{}}};
+      break;
     case 3: results.layout = AlgorithmResults::PathGrouped{std::vector<PathPatternOutput>(n), {OutlierOutput{}}}; break;
   }
   return document(std::move(results));
@@ -39,8 +41,10 @@ std::pair<std::size_t, std::size_t> list_sizes(const AnalysisOutput& out) {
         using Layout = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<Layout, AlgorithmResults::Grouped>) return {r.groups.size(), r.outliers.size()};
         if constexpr (std::is_same_v<Layout, AlgorithmResults::OutlierFocused>) return {r.outliers.size(), 0};
-        if constexpr (std::is_same_v<Layout, AlgorithmResults::SchemaGrouped>) return {r.schemas.size(), r.outliers.size()};
-        if constexpr (std::is_same_v<Layout, AlgorithmResults::PathGrouped>) return {r.patterns.size(), r.singletons.size()};
+        if constexpr (std::is_same_v<Layout, AlgorithmResults::SchemaGrouped>)
+          return {r.schemas.size(), r.outliers.size()};
+        if constexpr (std::is_same_v<Layout, AlgorithmResults::PathGrouped>)
+          return {r.patterns.size(), r.singletons.size()};
       },
       out.results.layout);
 }
@@ -54,10 +58,7 @@ TEST(ApplyTop, TrimsOnlyTheMainList) {
   };
   const Case cases[] = {
       {3, 3, 3, std::nullopt},  // nothing removed: budget_applied stays absent
-      {3, 5, 3, std::nullopt},
-      {3, 2, 2, true},
-      {3, 0, 0, true},
-      {0, 0, 0, std::nullopt},
+      {3, 5, 3, std::nullopt}, {3, 2, 2, true}, {3, 0, 0, true}, {0, 0, 0, std::nullopt},
   };
   for (int layout = 0; layout < 4; ++layout) {
     for (const Case& c : cases) {

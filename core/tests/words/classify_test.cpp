@@ -6,8 +6,8 @@
 #include <string>
 
 #include "testing/classify_oracle.h"
-#include "testing/shared_data.h"
 #include "testing/pattern_words.h"
+#include "testing/shared_data.h"
 #include "words/tokenizer.h"
 
 namespace morvane {
@@ -51,7 +51,9 @@ TEST(PatternMatcher, ClassifiesByTheFirstTestThatHolds) {
       {"2024-01-15T10:30:00Z", K::Timestamp},
       {"2024-01-15T10:30:00.123+0530", K::Timestamp},
       {"2024-01-15T10:30:00+05:30", K::Timestamp},
-      {"2024-01-15\xC2\xA0" "10:30:00", K::Timestamp},  // any White_Space between date and time
+      {"2024-01-15\xC2\xA0"
+       "10:30:00",
+       K::Timestamp},  // any White_Space between date and time
       {"2024-01-15T10:30:00+05:3", K::Unclassified},
       {"2024-01-15T10:30:00.", K::Unclassified},
       {"2024-01-15", K::Date},

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "testing/classify_oracle.h"
-#include "testing/shared_data.h"
 #include "testing/pattern_words.h"
+#include "testing/shared_data.h"
 #include "words/tokenizer.h"
 
 namespace morvane {
@@ -24,7 +24,10 @@ void expect_same_marks_as_oracle(std::string_view line) {
 TEST(TimestampMarking, TimestampPatternIsTheDocumentedText) {
   EXPECT_EQ(TIMESTAMP_PATTERN.size(), 94u);
   using namespace std::string_literals;
-  EXPECT_EQ(Tokenizer::preprocess_timestamps("id=123:45:67:89"), "id=1\0"s "23:45:67\0"s ":89");
+  EXPECT_EQ(Tokenizer::preprocess_timestamps("id=123:45:67:89"),
+            "id=1\0"s
+            "23:45:67\0"s
+            ":89");
 }
 
 TEST(TimestampMarking, AgreesWithTheRegularExpressionOnGeneratedLines) {

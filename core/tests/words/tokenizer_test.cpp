@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "testing/classify_oracle.h"
-#include "testing/shared_data.h"
-#include "testing/pattern_words.h"
 #include "base/text.h"
+#include "testing/classify_oracle.h"
+#include "testing/pattern_words.h"
+#include "testing/shared_data.h"
 #include "words/token_scan.h"
 
 namespace morvane {
@@ -19,8 +19,8 @@ namespace {
 
 // Tokens as text: "Word(user)", "WS", "P(,)".
 std::string show(const std::vector<Token>& tokens) {
-  static const char* const kinds[] = {"Word", "Number", "Timestamp", "Date", "Identifier",
-                                      "Duration", "IpAddress", "WS", "P"};
+  static const char* const kinds[] = {"Word",     "Number",    "Timestamp", "Date", "Identifier",
+                                      "Duration", "IpAddress", "WS",        "P"};
   std::string out;
   for (const Token& t : tokens) {
     if (!out.empty()) out += ' ';
@@ -54,7 +54,10 @@ TEST(Tokenizer, CutsLinesIntoTypedTokens) {
       {"10:00:0011:00:00", "Timestamp(10:00:00) Timestamp(11:00:00)"},
       {"at10:00:00x", "Word(at) Timestamp(10:00:00) Word(x)"},
       // A non-blank White_Space inside a marked timestamp does not split it.
-      {"2024-01-01\xC2\xA0" "10:00:00", "Timestamp(2024-01-01\xC2\xA0" "10:00:00)"},
+      {"2024-01-01\xC2\xA0"
+       "10:00:00",
+       "Timestamp(2024-01-01\xC2\xA0"
+       "10:00:00)"},
       {"\xC3\xA9t\xC3\xA9 \xD9\xA4\xD9\xA2", "Word(\xC3\xA9t\xC3\xA9) WS Number(\xD9\xA4\xD9\xA2)"},
   };
   for (const Case& c : cases) EXPECT_EQ(show(Tokenizer::tokenize(c.line)), c.tokens) << c.line;
@@ -161,8 +164,12 @@ TEST(Tokenizer, AgreesWithThePlainAlgorithm) {
   // digits (four bytes each) and a three-byte separator.
   const std::string wide = "\xF0\x9D\x9F\x96";  // MATHEMATICAL BOLD DIGIT EIGHT
   for (const std::string& line : {
-           with_digits("xDDDD-DD-DD\xE3\x80\x80" "DD:DD:DD.DD+DD:DDy", wide),
-           with_digits("DD:DDDD-DD-DD\xE2\x80\xA8" "DD:DD:DD", wide),
+           with_digits("xDDDD-DD-DD\xE3\x80\x80"
+                       "DD:DD:DD.DD+DD:DDy",
+                       wide),
+           with_digits("DD:DDDD-DD-DD\xE2\x80\xA8"
+                       "DD:DD:DD",
+                       wide),
            with_digits("a:b DDDD-DD-DDTDD:DD:DD", wide),
            with_digits("1DDDD-DD-DD DD:DD:DDZ", "\xD9\xA3"),
            std::string("12:3412:34:56:78"),
@@ -191,11 +198,30 @@ TEST(Tokenizer, AgreesWithThePlainAlgorithm) {
 TEST(Tokenizer, VectorScanAgreesWithThePortableScan) {
   using namespace std::string_literals;
   const std::string pieces[] = {
-      " ", "\t", "(", ")", ",", ";", "[", "]", "{", "}", "\0"s, ":", "-", "7", "e", "Q",
-      "\xC3\xA9",                // é
-      "\xD9\xA4",                // ARABIC-INDIC DIGIT FOUR
-      "\xFF", "\xE2\x80", "\x80",  // malformed
-      "10:00:00", "2024-01-01T10:00:00Z", "2024-01-01 10:00:00",
+      " ",
+      "\t",
+      "(",
+      ")",
+      ",",
+      ";",
+      "[",
+      "]",
+      "{",
+      "}",
+      "\0"s,
+      ":",
+      "-",
+      "7",
+      "e",
+      "Q",
+      "\xC3\xA9",  // é
+      "\xD9\xA4",  // ARABIC-INDIC DIGIT FOUR
+      "\xFF",
+      "\xE2\x80",
+      "\x80",  // malformed
+      "10:00:00",
+      "2024-01-01T10:00:00Z",
+      "2024-01-01 10:00:00",
   };
   std::vector<Token> vector_tokens;
   std::vector<Token> portable;
