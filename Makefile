@@ -10,9 +10,11 @@ CMAKE_FLAGS ?=
 
 test: lint test-cpp test-asan test-python fuzz-ci stubtest
 
-# The layering of core/src, as scripts/check_layout.py states it.
+# The layering of core/src, as scripts/check_layout.py states it, and the
+# one .clang-format of the tree.
 lint:
 	$(PYTHON) scripts/check_layout.py
+	git ls-files -z '*.h' '*.cpp' | xargs -0 clang-format --dry-run --Werror
 
 $(BUILD)/%/build.ninja:
 	cmake -S . -B $(BUILD)/$* -G Ninja $(CMAKE_FLAGS) -DMORVANE_WERROR=ON $(if $(filter asan,$*),-DMORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug,-DCMAKE_BUILD_TYPE=RelWithDebInfo)
@@ -90,7 +92,7 @@ stress: python-module
 # this file is listed, and that the README shows this list as it is.
 help:
 	@echo 'make test           the whole CI run: lint, test-cpp, test-asan, test-python, fuzz-ci, stubtest'
-	@echo 'make lint           check that core/src includes only along the allowed layer directions'
+	@echo 'make lint           check the include directions of core/src and the clang-format layout'
 	@echo 'make test-cpp       build in build/plain and run every C++ test through CTest'
 	@echo 'make test-asan      the same in build/asan with AddressSanitizer and UndefinedBehaviorSanitizer'
 	@echo 'make python-module  build the module as pip does and install it into build/venv'
