@@ -17,9 +17,11 @@
 
 #include "api/driver.h"
 #include "data_util.h"
+#include "json/reader.h"
 #include "json/value.h"
+#include "json/writer.h"
 #include "ratio_util.h"
-#include "report/document.h"
+#include "report/document_json.h"
 
 namespace {
 

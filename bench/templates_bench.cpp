@@ -21,7 +21,7 @@
 #include "input/entry_parser.h"
 #include "morvane/morvane.h"
 #include "ratio_util.h"
-#include "report/document.h"
+#include "report/build.h"
 #include "tokenize_util.h"
 #include "words/tokenizer.h"
 
