@@ -6,6 +6,7 @@ target beside its figure, met or not. A target measured on several inputs
 usage: targets.py RUN_OUTPUT
 """
 
+import re
 import sys
 
 # name, target, what is measured
@@ -21,13 +22,17 @@ TARGETS = [
 ]
 
 
+# A console's colour codes may come before a line's text.
+RATIO_LINE = re.compile(r"RATIO (\S+) ([0-9.]+)$")
+
+
 def read_ratios(path):
     ratios = {}
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
-            parts = line.split()
-            if len(parts) == 3 and parts[0] == "RATIO":
-                ratios[parts[1]] = float(parts[2])
+            found = RATIO_LINE.search(line.rstrip())
+            if found:
+                ratios[found.group(1)] = float(found.group(2))
     return ratios
 
 
