@@ -103,7 +103,7 @@ help:
 	@echo 'make test-python    run the pytest suite of tests/python against that module'
 	@echo 'make stubtest       check the type stubs against the installed module (mypy stubtest)'
 	@echo 'make demo           fold a shared log (or scripts/sample.log) into a report'
-	@echo 'make bench          build the benchmarks in build/bench and run each beside its baseline'
+	@echo 'make bench          run the benchmarks of build/bench, each beside its baseline, then the table of targets'
 	@echo 'make fuzz           run each libFuzzer target for FUZZ_SECONDS (default 60) in build/fuzz'
 	@echo 'make fuzz-ci        run each libFuzzer target for 30 s'
 	@echo 'make stress         the long run of the Python stress test'
