@@ -47,15 +47,24 @@ struct Template {
 class VariableTexts {
  public:
   void push_back(std::string_view text) {
-    if (size_ % kBlock == 0) blocks_.push_back(std::make_unique_for_overwrite<std::string_view[]>(kBlock));
-    blocks_.back()[size_++ % kBlock] = text;
+    if (size_ % kBlock == 0) blocks_.push_back(std::make_unique_for_overwrite<Text[]>(kBlock));
+    blocks_.back()[size_++ % kBlock] = {text.data(), text.size()};
   }
-  std::string_view operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  std::string_view operator[](std::size_t i) const {
+    const Text& text = blocks_[i / kBlock][i % kBlock];
+    return {text.data, text.size};
+  }
   std::size_t size() const { return size_; }
 
  private:
+  // A view as plain data, so that a new block is not cleared before it is
+  // written (it holds millions of texts in a large input).
+  struct Text {
+    const char* data;
+    std::size_t size;
+  };
   static constexpr std::size_t kBlock = std::size_t{1} << 14;
-  std::vector<std::unique_ptr<std::string_view[]>> blocks_;
+  std::vector<std::unique_ptr<Text[]>> blocks_;
   std::size_t size_ = 0;
 };
 
