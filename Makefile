@@ -8,11 +8,13 @@ CMAKE_FLAGS ?=
 
 .PHONY: test lint test-cpp test-asan test-python python-module demo
 
-test: lint test-cpp test-asan test-python fuzz-ci
+test: lint test-cpp test-asan test-python fuzz-ci stubtest
 
-# The layering of core/src, as scripts/check_layout.py states it.
+# The layering of core/src, as scripts/check_layout.py states it, and the
+# one .clang-format of the tree.
 lint:
 	$(PYTHON) scripts/check_layout.py
+	git ls-files -z '*.h' '*.cpp' | xargs -0 clang-format --dry-run --Werror
 
 $(BUILD)/%/build.ninja:
 	cmake -S . -B $(BUILD)/$* -G Ninja $(CMAKE_FLAGS) -DMORVANE_WERROR=ON $(if $(filter asan,$*),-DMORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug,-DCMAKE_BUILD_TYPE=RelWithDebInfo)
@@ -38,6 +40,14 @@ python-module: $(VENV)/bin/python
 
 test-python: python-module
 	$(VENV)/bin/python -m pytest -q -p no:cacheprovider tests/python
+
+.PHONY: stubtest
+# The shipped type stubs against the installed module: every name, and every
+# parameter's kind and default as the functions report them at run time.
+# Naming the package takes in morvane._morvane too (naming both would load
+# its stub twice); mypy's cache dir lands in the build folder.
+stubtest: python-module
+	cd $(BUILD) && $(abspath $(VENV))/bin/python -m mypy.stubtest morvane
 
 # A short example over one of the shared logs (or the repository's sample).
 demo: python-module
@@ -76,3 +86,21 @@ fuzz-ci:
 # The Python stress test in its long mode (the quick mode runs with test-python).
 stress: python-module
 	MORVANE_STRESS=long $(VENV)/bin/python -m pytest -q -p no:cacheprovider -m stress tests/python/test_stress.py
+
+.PHONY: help
+# One line per target; tests/python/test_readme.py checks that every target of
+# this file is listed, and that the README shows this list as it is.
+help:
+	@echo 'make test           the whole CI run: lint, test-cpp, test-asan, test-python, fuzz-ci, stubtest'
+	@echo 'make lint           check the include directions of core/src and the clang-format layout'
+	@echo 'make test-cpp       build in build/plain and run every C++ test through CTest'
+	@echo 'make test-asan      the same in build/asan with AddressSanitizer and UndefinedBehaviorSanitizer'
+	@echo 'make python-module  build the module as pip does and install it into build/venv'
+	@echo 'make test-python    run the pytest suite of tests/python against that module'
+	@echo 'make stubtest       check the type stubs against the installed module (mypy stubtest)'
+	@echo 'make demo           fold a shared log (or scripts/sample.log) into a report'
+	@echo 'make bench          build the benchmarks in build/bench and run each beside its baseline'
+	@echo 'make fuzz           run each libFuzzer target for FUZZ_SECONDS (default 60) in build/fuzz'
+	@echo 'make fuzz-ci        run each libFuzzer target for 30 s'
+	@echo 'make stress         the long run of the Python stress test'
+	@echo 'make help           this list'

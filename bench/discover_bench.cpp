@@ -9,9 +9,10 @@
 
 #include "data_util.h"
 #include "discover/discover.h"
+#include "input/entry_parser.h"
+#include "json/reader.h"
 #include "json/value.h"
 #include "morvane/morvane.h"
-#include "input/entry_parser.h"
 #include "tokenize_util.h"
 #include "words/tokenizer.h"
 

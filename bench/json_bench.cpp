@@ -9,7 +9,9 @@
 #include <string>
 
 #include "data_util.h"
+#include "json/reader.h"
 #include "json/value.h"
+#include "json/writer.h"
 
 namespace {
 

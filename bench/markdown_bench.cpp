@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "data_util.h"
 #include "api/driver.h"
+#include "data_util.h"
+#include "report/document_json.h"
 #include "report/markdown.h"
-#include "report/document.h"
 
 namespace morvane::bench {
 namespace {

@@ -45,8 +45,7 @@ void BM_Entries(benchmark::State& state, morvane::EntryParser parser) {
 }
 
 BENCHMARK(BM_MemchrLineEnds)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Entries, line_mode, morvane::EntryParser(morvane::ParseMode::Line))
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Entries, line_mode, morvane::EntryParser(morvane::ParseMode::Line))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Entries, block_mode, morvane::EntryParser(morvane::ParseMode::Block))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Entries, block_mode_pattern,
@@ -68,8 +67,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     const auto base = rates_.find("BM_MemchrLineEnds");
     if (base == rates_.end() || base->second <= 0) return;
-    std::printf("\nthroughput relative to the memchr loop (%zu MiB of logs):\n",
-                logs().size() / morvane::bench::MiB);
+    std::printf("\nthroughput relative to the memchr loop (%zu MiB of logs):\n", logs().size() / morvane::bench::MiB);
     for (const auto& [name, rate] : rates_) {
       if (name != base->first) std::printf("  %-36s %.2fx\n", name.c_str(), rate / base->second);
     }

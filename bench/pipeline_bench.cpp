@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "data_util.h"
+#include "json/reader.h"
 #include "json/value.h"
-#include "pipeline/pipeline.h"
+#include "pipeline/apply.h"
+#include "pipeline/parser.h"
 
 namespace {
 

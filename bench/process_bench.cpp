@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "data_util.h"
 #include "api/driver.h"
+#include "data_util.h"
 #include "morvane/morvane.h"
 
 namespace {

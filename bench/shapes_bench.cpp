@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "testing/shapes_oracle.h"
-#include "data_util.h"
-#include "json/value.h"
 #include "analyses/schema_clustering.h"
 #include "analyses/subtrees.h"
+#include "data_util.h"
+#include "json/reader.h"
+#include "json/value.h"
+#include "json/writer.h"
+#include "testing/shapes_oracle.h"
 
 namespace morvane::bench {
 namespace {
@@ -98,7 +100,8 @@ void check_identical() {
   require(finder.singletons == plain.singletons, "subtree singletons");
   require(finder.patterns.size() == plain.patterns.size(), "subtree pattern count");
   for (std::size_t i = 0; i < plain.patterns.size(); ++i) {
-    require(finder.patterns[i].count == plain.patterns[i].count && finder.patterns[i].paths == plain.patterns[i].paths &&
+    require(finder.patterns[i].count == plain.patterns[i].count &&
+                finder.patterns[i].paths == plain.patterns[i].paths &&
                 finder.patterns[i].sample_values == plain.patterns[i].sample_values &&
                 finder.patterns[i].signature.description() == plain.patterns[i].signature.description(),
             "subtree pattern");

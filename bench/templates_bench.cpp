@@ -10,16 +10,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <map>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "data_util.h"
-#include "report/document.h"
-#include "input/entry_parser.h"
 #include "analyses/templates.h"
+#include "data_util.h"
+#include "input/entry_parser.h"
+#include "report/build.h"
 #include "tokenize_util.h"
 #include "words/tokenizer.h"
 

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "analyses/clustering.h"
-#include "data_util.h"
-#include "testing/full_table_distance.h"
+#include "analyses/edit_distance.h"
+#include "analyses/edit_distance_clusters.h"
 #include "analyses/ngram_outliers.h"
 #include "base/text.h"
+#include "data_util.h"
+#include "testing/full_table_distance.h"
 
 namespace morvane {
 namespace {

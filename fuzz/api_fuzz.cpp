@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "json/value.h"
+#include "base/text.h"
+#include "json/reader.h"
 #include "messages.h"
 #include "morvane/morvane.h"
-#include "base/text.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "input/entry_parser.h"
+#include "input/json_roots.h"
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "json/reader.h"
 #include "json/value.h"
+#include "json/writer.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "words/classify.h"
 #include "testing/classify_oracle.h"
+#include "words/classify.h"
 #include "words/tokenizer.h"
 
 using namespace morvane;

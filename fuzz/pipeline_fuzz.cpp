@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "messages.h"
-#include "pipeline/pipeline.h"
+#include "pipeline/parser.h"
 
 namespace {
 

@@ -33,13 +33,11 @@ struct Signature {
   int count;
 };
 
-constexpr const char* PROCESS_PARAMS[] = {"input",      "input_format",      "pipeline",
-                                          "ngram_size", "outlier_threshold", "depth",
-                                          "budget",     "format"};
+constexpr const char* PROCESS_PARAMS[] = {"input", "input_format", "pipeline", "ngram_size", "outlier_threshold",
+                                          "depth", "budget",       "format"};
 constexpr const char* DISCOVER_PARAMS[] = {"input", "input_format", "format"};
-constexpr const char* COST_PREVIEW_PARAMS[] = {"input",      "input_format",      "pipeline",
-                                               "ngram_size", "outlier_threshold", "depth",
-                                               "format"};
+constexpr const char* COST_PREVIEW_PARAMS[] = {"input", "input_format", "pipeline", "ngram_size", "outlier_threshold",
+                                               "depth", "format"};
 
 constexpr Signature PROCESS_SIG{"process()", PROCESS_PARAMS, 8};
 constexpr Signature DISCOVER_SIG{"discover()", DISCOVER_PARAMS, 3};
@@ -65,11 +63,10 @@ std::string quoted_list(const char* const* names, int count) {
 // Fills `bound` from a fast call. Raises TypeError and returns false on a
 // binding failure: surplus positional arguments first, then the keywords in
 // the order given, then the missing required parameters.
-bool bind(const Signature& sig, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-          Bound& bound) {
+bool bind(const Signature& sig, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, Bound& bound) {
   if (nargs > sig.count) {
-    PyErr_Format(PyExc_TypeError, "%s takes from %d to %d positional arguments but %zd %s given",
-                 sig.function, REQUIRED, sig.count, nargs, nargs == 1 ? "was" : "were");
+    PyErr_Format(PyExc_TypeError, "%s takes from %d to %d positional arguments but %zd %s given", sig.function,
+                 REQUIRED, sig.count, nargs, nargs == 1 ? "was" : "were");
     return false;
   }
   for (Py_ssize_t i = 0; i < nargs; ++i) bound.args[i] = args[i];
@@ -88,13 +85,11 @@ bool bind(const Signature& sig, PyObject* const* args, Py_ssize_t nargs, PyObjec
       }
       if (PyErr_Occurred()) return false;
       if (param < 0) {
-        PyErr_Format(PyExc_TypeError, "%s got an unexpected keyword argument '%U'", sig.function,
-                     name);
+        PyErr_Format(PyExc_TypeError, "%s got an unexpected keyword argument '%U'", sig.function, name);
         return false;
       }
       if (bound.args[param] != nullptr) {
-        PyErr_Format(PyExc_TypeError, "%s got multiple values for argument '%s'", sig.function,
-                     sig.names[param]);
+        PyErr_Format(PyExc_TypeError, "%s got multiple values for argument '%s'", sig.function, sig.names[param]);
         return false;
       }
       bound.args[param] = args[nargs + k];
@@ -107,8 +102,8 @@ bool bind(const Signature& sig, PyObject* const* args, Py_ssize_t nargs, PyObjec
   }
   if (nmissing > 0) {
     std::string list = quoted_list(missing, nmissing);
-    PyErr_Format(PyExc_TypeError, "%s missing %d required positional %s: %s", sig.function,
-                 nmissing, nmissing == 1 ? "argument" : "arguments", list.c_str());
+    PyErr_Format(PyExc_TypeError, "%s missing %d required positional %s: %s", sig.function, nmissing,
+                 nmissing == 1 ? "argument" : "arguments", list.c_str());
     return false;
   }
   return true;
@@ -143,8 +138,10 @@ void wrap_type_error(const char* name) {
   if (cause == nullptr) return;
   PyErr_Fetch(&type, &value, &traceback);
   PyErr_NormalizeException(&type, &value, &traceback);
-  if (value != nullptr) PyException_SetCause(value, cause);  // steals `cause`
-  else Py_DECREF(cause);
+  if (value != nullptr)
+    PyException_SetCause(value, cause);  // steals `cause`
+  else
+    Py_DECREF(cause);
   PyErr_Restore(type, value, traceback);
 }
 
@@ -154,8 +151,7 @@ bool to_text(PyObject* obj, const char* name, std::string_view& out) {
   if (!PyUnicode_Check(obj)) {
     // A metaclass can make `__name__` anything, or make it raise; %S copes
     // with a name that is no str.
-    PyObject* type_name = PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(obj)),
-                                                 "__name__");
+    PyObject* type_name = PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(obj)), "__name__");
     if (type_name != nullptr) {
       PyErr_Format(PyExc_TypeError, "'%S' object cannot be converted to a string", type_name);
       Py_DECREF(type_name);
@@ -257,8 +253,7 @@ PyObject* internal_error_type = nullptr;
 PyObject* to_python(const morvane::Result<std::string>& result) {
   if (!result.ok()) {
     const std::string& message = result.error();
-    PyObject* text = PyUnicode_FromStringAndSize(message.data(),
-                                                 static_cast<Py_ssize_t>(message.size()));
+    PyObject* text = PyUnicode_FromStringAndSize(message.data(), static_cast<Py_ssize_t>(message.size()));
     if (text != nullptr) {
       PyErr_SetObject(PyExc_ValueError, text);
       Py_DECREF(text);
@@ -273,8 +268,8 @@ PyObject* to_python(const morvane::Result<std::string>& result) {
 // and the place where the exception was caught.
 void report_internal_failure(const char* function, const char* what,
                              std::source_location where = std::source_location::current()) {
-  std::fprintf(stderr, "morvane: internal failure in %s: %s (caught at %s:%u)\n", function, what,
-               where.file_name(), static_cast<unsigned>(where.line()));
+  std::fprintf(stderr, "morvane: internal failure in %s: %s (caught at %s:%u)\n", function, what, where.file_name(),
+               static_cast<unsigned>(where.line()));
   std::fflush(stderr);
   PyErr_SetString(internal_error_type, what);
 }
@@ -308,8 +303,7 @@ morvane::ProcessOptions make_options(const Arguments& a, morvane::InputFormat in
 
 enum class Service { Process, Discover, CostPreview };
 
-PyObject* call(Service service, const Signature& sig, PyObject* const* args, Py_ssize_t nargs,
-               PyObject* kwnames) {
+PyObject* call(Service service, const Signature& sig, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return guarded(sig.function, [&]() -> PyObject* {
     Bound bound;
     if (!bind(sig, args, nargs, kwnames, bound)) return nullptr;
@@ -319,14 +313,12 @@ PyObject* call(Service service, const Signature& sig, PyObject* const* args, Py_
     if (!input_format.ok()) return to_python(std::move(input_format).take_error());
     switch (service) {
       case Service::Process:
-        return to_python(
-            morvane::process(a.input, make_options(a, std::move(input_format).value()), a.format));
-      case Service::Discover:
-        return to_python(morvane::discover_formatted(a.input, input_format.value(), a.format));
+        return to_python(morvane::process(a.input, make_options(a, std::move(input_format).value()), a.format));
+      case Service::Discover: return to_python(morvane::discover_formatted(a.input, input_format.value(), a.format));
       case Service::CostPreview: {
         a.budget.reset();
-        return to_python(morvane::cost_preview_formatted(
-            a.input, make_options(a, std::move(input_format).value()), a.format));
+        return to_python(
+            morvane::cost_preview_formatted(a.input, make_options(a, std::move(input_format).value()), a.format));
       }
     }
     return nullptr;
@@ -400,8 +392,8 @@ constexpr const char COST_PREVIEW_DOC[] =
 
 // The function records must outlive the module: the functions point at them.
 PyMethodDef FUNCTIONS[] = {
-    {"process", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(py_process)),
-     METH_FASTCALL | METH_KEYWORDS, PROCESS_DOC},
+    {"process", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(py_process)), METH_FASTCALL | METH_KEYWORDS,
+     PROCESS_DOC},
     {"discover", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(py_discover)),
      METH_FASTCALL | METH_KEYWORDS, DISCOVER_DOC},
     {"cost_preview", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(py_cost_preview)),
@@ -409,15 +401,7 @@ PyMethodDef FUNCTIONS[] = {
 };
 
 PyModuleDef MODULE_DEF = {
-    PyModuleDef_HEAD_INIT,
-    "_morvane",
-    "",
-    0,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    PyModuleDef_HEAD_INIT, "_morvane", "", 0, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 constexpr std::int64_t NO_INTERPRETER = -1;
@@ -444,8 +428,7 @@ bool add_function(PyObject* module, PyMethodDef* def) {
       all = PyList_New(0);
       if (all != nullptr && PyObject_SetAttrString(module, "__all__", all) < 0) Py_CLEAR(all);
     }
-    ok = all != nullptr && PyList_Append(all, name) == 0 &&
-         PyObject_SetAttr(module, name, function) == 0;
+    ok = all != nullptr && PyList_Append(all, name) == 0 && PyObject_SetAttr(module, name, function) == 0;
   }
   Py_XDECREF(all);
   Py_XDECREF(name);
@@ -469,8 +452,7 @@ PyObject* init_module() {
     return module_object;
   }
   if (internal_error_type == nullptr) {
-    internal_error_type =
-        PyErr_NewException("morvane._morvane.InternalError", PyExc_BaseException, nullptr);
+    internal_error_type = PyErr_NewException("morvane._morvane.InternalError", PyExc_BaseException, nullptr);
     if (internal_error_type == nullptr) return nullptr;
   }
   PyObject* module = PyModule_Create(&MODULE_DEF);

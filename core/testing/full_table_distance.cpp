@@ -18,8 +18,8 @@ std::uint64_t full_table_distance(std::string_view a, std::string_view b) {
   for (std::size_t j = 0; j <= y.size(); ++j) t[j] = j;
   for (std::size_t i = 1; i <= x.size(); ++i) {
     for (std::size_t j = 1; j <= y.size(); ++j) {
-      t[i * w + j] = std::min({t[(i - 1) * w + j] + 1, t[i * w + j - 1] + 1,
-                               t[(i - 1) * w + j - 1] + (x[i - 1] == y[j - 1] ? 0u : 1u)});
+      t[i * w + j] = std::min(
+          {t[(i - 1) * w + j] + 1, t[i * w + j - 1] + 1, t[(i - 1) * w + j - 1] + (x[i - 1] == y[j - 1] ? 0u : 1u)});
     }
   }
   return t[x.size() * w + y.size()];

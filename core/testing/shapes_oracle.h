@@ -1,37 +1,28 @@
 // Plain first-fit schema clustering and subtree finding, written straight
-// from their definitions, and a generator of documents with many object
-// shapes. The tests compare the fast analyses with these; the benchmark
-// measures both.
+// from their definitions, a generator of documents with many object shapes,
+// and the reader of their tests' fixture documents. The tests compare the
+// fast analyses with these; the benchmark measures both.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "json/value.h"
-#include "analyses/signature.h"
 #include "analyses/schema_clustering.h"
+#include "analyses/schema_samples.h"
+#include "analyses/signature.h"
 #include "analyses/subtrees.h"
+#include "json/reader.h"
+#include "json/value.h"
 
 namespace morvane::oracle {
-
-// A file of the shared data folder, or none when the folder is absent.
-inline std::optional<std::string> data_file(const std::string& relative) {
-  std::ifstream in(std::string(MORVANE_DATA_DIR) + "/" + relative, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A fixture document; a malformed fixture is a fault of the test.
 inline json::Value parsed(std::string_view text) {
@@ -161,7 +152,8 @@ inline std::vector<json::Value> generated_objects(std::size_t count, std::size_t
     for (std::size_t e = 0; e < edits; ++e) {
       switch (below(3)) {
         case 0:
-          if (!shape.members.empty()) shape.members.erase(shape.members.begin() + static_cast<long>(below(shape.members.size())));
+          if (!shape.members.empty())
+            shape.members.erase(shape.members.begin() + static_cast<long>(below(shape.members.size())));
           break;
         case 1: shape.members.push_back({key_name(below(200)), below(kKinds)}); break;
         default:
@@ -193,8 +185,10 @@ inline std::vector<json::Value> generated_objects(std::size_t count, std::size_t
       switch (kind) {
         case 0: break;
         case 1: member = json::Value(below(2) == 0); break;
-        case 2: member = below(4) == 0 ? json::Value(0.5 * static_cast<double>(below(100)))
-                                       : json::Value(std::uint64_t{below(1000)}); break;
+        case 2:
+          member = below(4) == 0 ? json::Value(0.5 * static_cast<double>(below(100)))
+                                 : json::Value(std::uint64_t{below(1000)});
+          break;
         case 3: member = json::Value("v" + std::to_string(below(50))); break;
         case 4: {
           json::Array array;

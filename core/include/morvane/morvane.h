@@ -16,8 +16,7 @@ Result<InputFormat> input_format_from_str(std::string_view name);
 
 // Runs the analysis and renders the result document as "json", "markdown"
 // or "md".
-Result<std::string> process(std::string_view input, const ProcessOptions& options,
-                            std::string_view format);
+Result<std::string> process(std::string_view input, const ProcessOptions& options, std::string_view format);
 
 // Describes the fields of the input.
 Result<std::string> discover_formatted(std::string_view input, const InputFormat& input_format,

@@ -7,8 +7,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "base/text.h"
 #include "base/hash.h"
+#include "base/text.h"
 
 namespace morvane {
 namespace {
@@ -216,8 +216,8 @@ std::vector<std::pair<std::string, std::uint64_t>> NgramOutlierDetector::get_top
   return top;
 }
 
-ScoreStats NgramOutlierDetector::get_score_stats() const {
-  ScoreStats stats;
+ScoreStatsOutput NgramOutlierDetector::get_score_stats() const {
+  ScoreStatsOutput stats;
   if (scores.empty()) return stats;
   stats.min = stats.max = scores.front().second;
   double sum = 0.0;

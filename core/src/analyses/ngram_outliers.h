@@ -12,19 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "analyses/score_stats.h"
 #include "input/entry.h"
 
 namespace morvane {
 
 // Together with White_Space, these characters separate words.
 inline constexpr std::string_view NGRAM_DELIMITERS = "[](){}:,;\"'";
-
-struct ScoreStats {
-  double min = 0.0;
-  double max = 0.0;
-  double mean = 0.0;
-  double median = 0.0;
-};
 
 class NgramOutlierDetector {
  public:
@@ -52,7 +46,7 @@ class NgramOutlierDetector {
   // order the n-grams were first seen.
   std::vector<std::pair<std::string, std::uint64_t>> get_top_ngrams(std::size_t k) const;
 
-  ScoreStats get_score_stats() const;
+  ScoreStatsOutput get_score_stats() const;
 
   // How often the n-gram text occurs over all entries (0 when never).
   std::uint64_t ngram_count(std::string_view ngram) const;

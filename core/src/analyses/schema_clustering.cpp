@@ -4,6 +4,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "analyses/schema_samples.h"
+#include "analyses/signature_grouper.h"
+
 namespace morvane {
 
 void SchemaClusterer::process(const std::vector<json::Value>& values) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "words/tokenizer.h"
 #include "base/hash.h"
+#include "words/tokenizer.h"
 
 namespace morvane {
 

@@ -18,7 +18,7 @@ namespace morvane {
 std::optional<std::uint64_t> parse_slot_selector(std::string_view text);
 
 struct SlotGroups {
-  KeyedGroups groups;                // key: the token text; members ascending
+  KeyedGroups groups;                  // key: the token text; members ascending
   std::vector<std::size_t> ungrouped;  // entries with no token at the slot
 };
 

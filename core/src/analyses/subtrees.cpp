@@ -7,8 +7,11 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "base/text.h"
+#include "analyses/schema_samples.h"
+#include "analyses/signature_grouper.h"
 #include "base/hash.h"
+#include "base/text.h"
+#include "json/writer.h"
 
 namespace morvane {
 namespace {
@@ -39,7 +42,6 @@ void walk_objects(const json::Value& value, std::string& path, Visit& visit) {
   }
   path.resize(length);
 }
-
 
 }  // namespace
 
@@ -113,8 +115,7 @@ void SubtreeFinder::process(const json::Value& root) {
 
   std::vector<std::size_t> order(group_count);
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return size_of(a) > size_of(b); });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return size_of(a) > size_of(b); });
 
   std::vector<std::size_t> path_seen(path_names.size(), group_count);
   for (std::size_t g : order) {

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "json/value.h"
-#include "base/text_list_map.h"
 #include "analyses/signature.h"
+#include "base/text_list_map.h"
+#include "json/value.h"
 
 namespace morvane {
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "base/bytes.h"
+#include "base/hash.h"
 #include "base/text.h"
 #include "words/token_scan.h"
-#include "base/hash.h"
 
 namespace morvane {
 namespace {
@@ -16,15 +17,21 @@ constexpr std::string_view kSpace = " ";
 
 bool is_variable_token(TokenKind kind) { return kind != TokenKind::Word && kind < TokenKind::Whitespace; }
 
-VariableKind variable_kind(TokenKind kind) {
+// The placeholder kind of a typed token; none for words, blanks and
+// punctuation, which stay literal.
+std::optional<VariableKind> variable_kind(TokenKind kind) {
   switch (kind) {
     case TokenKind::Number: return VariableKind::Number;
     case TokenKind::Timestamp: return VariableKind::Timestamp;
     case TokenKind::Date: return VariableKind::Date;
     case TokenKind::Identifier: return VariableKind::Identifier;
     case TokenKind::Duration: return VariableKind::Duration;
-    default: return VariableKind::IpAddress;
+    case TokenKind::IpAddress: return VariableKind::IpAddress;
+    case TokenKind::Word:
+    case TokenKind::Whitespace:
+    case TokenKind::Punctuation: return std::nullopt;
   }
+  return std::nullopt;
 }
 
 // The literal text a non-variable token stands for.
@@ -67,7 +74,7 @@ struct ShapeKeyWriter {
       literal(text);
     } else {
       *out++ = '\0';
-      *out++ = static_cast<char>(variable_kind(kind));
+      *out++ = static_cast<char>(*variable_kind(kind));
       texts.push_back(text);
     }
   }
@@ -88,7 +95,6 @@ struct ShapeKeyWriter {
   }
 };
 
-
 }  // namespace
 
 std::string_view placeholder(VariableKind kind) {
@@ -108,7 +114,7 @@ Template Template::from_tokens(const std::vector<Token>& tokens) {
   t.tokens.reserve(tokens.size());
   for (const Token& token : tokens) {
     if (is_variable_token(token.kind)) {
-      const VariableKind kind = variable_kind(token.kind);
+      const VariableKind kind = *variable_kind(token.kind);
       t.variable_positions.push_back(static_cast<std::uint32_t>(t.tokens.size()));
       t.tokens.emplace_back(Variable{kind});
       t.pattern.append(placeholder(kind));
@@ -126,7 +132,7 @@ bool Template::matches(const std::vector<Token>& line) const {
   for (std::size_t i = 0; i < line.size(); ++i) {
     const Token& token = line[i];
     if (const auto* v = std::get_if<Variable>(&tokens[i])) {
-      if (!is_variable_token(token.kind) || variable_kind(token.kind) != v->kind) return false;
+      if (variable_kind(token.kind) != v->kind) return false;
     } else {
       if (is_variable_token(token.kind) || std::get<Literal>(tokens[i]).text != literal_text(token)) return false;
     }

@@ -33,8 +33,8 @@ struct Variable {
 using TemplateToken = std::variant<Literal, Variable>;
 
 struct Template {
-  std::vector<TemplateToken> tokens;  // one per token of the line
-  std::string pattern;                // literals and placeholders, concatenated
+  std::vector<TemplateToken> tokens;              // one per token of the line
+  std::string pattern;                            // literals and placeholders, concatenated
   std::vector<std::uint32_t> variable_positions;  // where the Variable tokens stand, in order
 
   static Template from_tokens(const std::vector<Token>& tokens);
@@ -60,7 +60,7 @@ class VariableTexts {
 };
 
 struct TemplateGroup {
-  Template template_;  // from the first line of the group's first entry
+  Template template_;                      // from the first line of the group's first entry
   std::vector<std::size_t> entry_indices;  // member positions, arrival order
   // The members' texts at the template's variables: member m's texts, one
   // per variable ordinal k (the k-th Variable of the template, from 0), lie

@@ -1,21 +1,21 @@
 #include "api/driver.h"
 
-#include <algorithm>
-#include <charconv>
-#include <limits>
-#include <unordered_map>
 #include <utility>
 
-#include "analyses/clustering.h"
+#include "analyses/edit_distance_clusters.h"
 #include "analyses/ngram_outliers.h"
-#include "analyses/slot_groups.h"
-#include "input/entry_parser.h"
-#include "input/input_kind.h"
-#include "pipeline/pipeline.h"
 #include "analyses/schema_clustering.h"
+#include "analyses/slot_groups.h"
 #include "analyses/subtrees.h"
 #include "analyses/templates.h"
-#include "words/tokenizer.h"
+#include "base/numbers.h"
+#include "input/entry_parser.h"
+#include "input/input_kind.h"
+#include "input/json_roots.h"
+#include "pipeline/apply.h"
+#include "pipeline/parser.h"
+#include "report/build.h"
+#include "report/edits.h"
 
 namespace morvane {
 namespace {
@@ -25,10 +25,8 @@ using pipeline::AppliedPipeline;
 using pipeline::PipelineInput;
 
 std::string parse_error_text(const pipeline::ParseError& error) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, error.position).ptr;
   std::string text = "parse error at position ";
-  text.append(digits, end);
+  append_u64(text, error.position);
   text += ": ";
   text += error.message;
   return text;
@@ -66,8 +64,7 @@ Result<PipelineInput> parse_input(std::string_view input, const InputFormat& for
 // ---- Line and block input -----------------------------------------------------
 
 Result<AnalysisOutput> analyse_entries(std::vector<Entry> entries, const AppliedPipeline& choice,
-                                       const ProcessOptions& options,
-                                       std::optional<std::string> input_file) {
+                                       const ProcessOptions& options, std::optional<std::string> input_file) {
   if (choice.group_by) {
     const auto slot = parse_slot_selector(*choice.group_by);
     if (!slot) {
@@ -77,8 +74,7 @@ Result<AnalysisOutput> analyse_entries(std::vector<Entry> entries, const Applied
     const SlotGroups groups = partition_by_slot(entries, *slot);
     const std::vector<Entry> copy = entries;
     OutputBuilder builder{options.budget, std::move(entries), std::move(input_file)};
-    return std::move(builder).build_from_entry_slot_groups(*slot, groups.groups, groups.ungrouped,
-                                                           copy);
+    return std::move(builder).build_from_entry_slot_groups(*slot, groups.groups, groups.ungrouped, copy);
   }
   switch (choice.algorithm.kind) {
     case Algorithm::Kind::Summarize:
@@ -104,16 +100,14 @@ Result<AnalysisOutput> analyse_entries(std::vector<Entry> entries, const Applied
       return std::move(builder).build_from_ngrams(detector);
     }
     case Algorithm::Kind::Schemas:
-    case Algorithm::Kind::Subtree:
-      break;
+    case Algorithm::Kind::Subtree: break;
   }
   return Error{"the 'schemas' and 'subtree' algorithms require JSON input; use --format json"};
 }
 
 // ---- JSON input -----------------------------------------------------------------
 
-AnalysisOutput cluster_schemas(std::vector<json::Value> values, double threshold,
-                               const ProcessOptions& options,
+AnalysisOutput cluster_schemas(std::vector<json::Value> values, double threshold, const ProcessOptions& options,
                                std::optional<std::string> input_file) {
   SchemaClusterer clusterer;
   clusterer.threshold = threshold;
@@ -123,22 +117,17 @@ AnalysisOutput cluster_schemas(std::vector<json::Value> values, double threshold
   return std::move(builder).build_from_schemas(clusterer.clusters, values);
 }
 
-Result<AnalysisOutput> analyse_values(std::vector<json::Value> values,
-                                      const AppliedPipeline& choice,
-                                      const ProcessOptions& options,
-                                      std::optional<std::string> input_file) {
+Result<AnalysisOutput> analyse_values(std::vector<json::Value> values, const AppliedPipeline& choice,
+                                      const ProcessOptions& options, std::optional<std::string> input_file) {
   if (choice.group_by) {
     const pipeline::FieldPartition partition = pipeline::partition_by_field(values, *choice.group_by);
     OutputBuilder builder{options.budget, {}, std::move(input_file)};
-    return std::move(builder).build_from_value_groups(*choice.group_by, partition.groups,
-                                                      partition.unmatched, values);
+    return std::move(builder).build_from_value_groups(*choice.group_by, partition.groups, partition.unmatched, values);
   }
   switch (choice.algorithm.kind) {
     case Algorithm::Kind::Similar:
-      return cluster_schemas(std::move(values), choice.algorithm.threshold, options,
-                             std::move(input_file));
-    case Algorithm::Kind::Schemas:
-      return cluster_schemas(std::move(values), 0.8, options, std::move(input_file));
+      return cluster_schemas(std::move(values), choice.algorithm.threshold, options, std::move(input_file));
+    case Algorithm::Kind::Schemas: return cluster_schemas(std::move(values), 0.8, options, std::move(input_file));
     case Algorithm::Kind::Summarize:
     case Algorithm::Kind::Subtree: {
       // The values are not needed apart from the root, so they move into it.
@@ -152,8 +141,7 @@ Result<AnalysisOutput> analyse_values(std::vector<json::Value> values,
       return Error{
           "the 'patterns' algorithm requires line or block input; use --format line or --format "
           "block"};
-    case Algorithm::Kind::Outliers:
-      break;
+    case Algorithm::Kind::Outliers: break;
   }
   return Error{
       "the 'outliers' algorithm requires line or block input; use --format line or --format "

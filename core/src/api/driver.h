@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "morvane/options.h"
-#include "report/document.h"
 #include "morvane/result.h"
+#include "report/document.h"
 
 namespace morvane {
 

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "report/cost_preview.h"
-#include "discover/discover.h"
 #include "api/driver.h"
+#include "discover/discover.h"
+#include "report/cost_preview.h"
+#include "report/document_json.h"
 #include "report/markdown.h"
-#include "report/document.h"
 
 namespace morvane {
 namespace {
@@ -30,12 +30,10 @@ Result<InputFormat> input_format_from_str(std::string_view name) {
   return Error{"Unknown input format: '" + std::string(name) + "'. Use 'json', 'line', or 'block'"};
 }
 
-Result<std::string> process(std::string_view input, const ProcessOptions& options,
-                            std::string_view format) {
+Result<std::string> process(std::string_view input, const ProcessOptions& options, std::string_view format) {
   auto output = process_to_output(input, options, std::nullopt);
   if (!output.ok()) return std::move(output).take_error();
-  return render(output.value(), format,
-                [](const AnalysisOutput& doc) { return MarkdownFormatter::format(doc); });
+  return render(output.value(), format, [](const AnalysisOutput& doc) { return MarkdownFormatter::format(doc); });
 }
 
 Result<std::string> discover_formatted(std::string_view input, const InputFormat& input_format,

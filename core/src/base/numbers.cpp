@@ -11,6 +11,12 @@ void append_u64(std::string& out, std::uint64_t n) {
   out.append(buf, r.ptr);
 }
 
+void append_i64(std::string& out, std::int64_t n) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, r.ptr);
+}
+
 void append_fixed(std::string& out, double x, int decimals) {
   if (std::isnan(x)) {
     out += "NaN";
@@ -25,12 +31,5 @@ void append_fixed(std::string& out, double x, int decimals) {
   const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
   out.append(buf, r.ptr);
 }
-
-std::string format_fixed(double x, int decimals) {
-  std::string out;
-  append_fixed(out, x, decimals);
-  return out;
-}
-
 
 }  // namespace morvane

@@ -6,15 +6,13 @@
 
 namespace morvane {
 
-// The decimal digits of `n`, appended.
+// The decimal digits of `n`, appended; a negative `n` after a "-".
 void append_u64(std::string& out, std::uint64_t n);
-
-// A double with exactly `decimals` places, appended.
-void append_fixed(std::string& out, double x, int decimals);
+void append_i64(std::string& out, std::int64_t n);
 
 // A double with exactly `decimals` places, nearest to its exact value with
-// ties to even; "NaN", "inf", "-inf" for the special values.
-std::string format_fixed(double x, int decimals);
+// ties to even; "NaN", "inf", "-inf" for the special values. Appended.
+void append_fixed(std::string& out, double x, int decimals);
 
 // a - b, or 0 when b is larger.
 inline std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }

@@ -60,9 +60,7 @@ bool is_decimal_digit(char32_t cp) {
   return u_charType(static_cast<UChar32>(cp)) == U_DECIMAL_DIGIT_NUMBER;
 }
 
-bool is_grapheme_extend(char32_t cp) {
-  return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_GRAPHEME_EXTEND);
-}
+bool is_grapheme_extend(char32_t cp) { return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_GRAPHEME_EXTEND); }
 
 namespace {
 
@@ -94,7 +92,8 @@ std::string map_case(std::string_view s, CaseMap map) {
   }
   std::vector<UChar> dst(src.size() + 16);
   UErrorCode status = U_ZERO_ERROR;
-  int32_t n = map(dst.data(), static_cast<int32_t>(dst.size()), src.data(), static_cast<int32_t>(src.size()), "", &status);
+  int32_t n =
+      map(dst.data(), static_cast<int32_t>(dst.size()), src.data(), static_cast<int32_t>(src.size()), "", &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     dst.resize(static_cast<std::size_t>(n));
     status = U_ZERO_ERROR;

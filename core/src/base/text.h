@@ -20,9 +20,33 @@ Decoded decode(std::string_view text, std::size_t i);
 void append_utf8(std::string& out, char32_t cp);
 
 // Unicode properties (ICU), with ASCII fast paths.
-bool is_white_space(char32_t cp);     // White_Space
-bool is_decimal_digit(char32_t cp);   // general category Nd
-bool is_grapheme_extend(char32_t cp); // Grapheme_Extend
+bool is_white_space(char32_t cp);      // White_Space
+bool is_decimal_digit(char32_t cp);    // general category Nd
+bool is_grapheme_extend(char32_t cp);  // Grapheme_Extend
+
+// Whether `c` is one of the ASCII digits 0-9.
+constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Byte length of the decimal digit (general category Nd) at byte `i`, or 0
+// where there is none, also at or past the end.
+inline std::size_t digit_at(std::string_view s, std::size_t i) {
+  if (i >= s.size()) return 0;
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) return is_ascii_digit(s[i]) ? 1 : 0;
+  const Decoded d = decode(s, i);
+  return is_decimal_digit(d.cp) ? d.length : 0;
+}
+
+// Advances `i` over exactly `n` decimal digits; false (and `i` unspecified)
+// if fewer follow.
+inline bool digits(std::string_view s, std::size_t& i, int n) {
+  for (; n > 0; --n) {
+    const std::size_t len = digit_at(s, i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
 
 // Full Unicode case mapping of the whole text.
 std::string to_upper(std::string_view s);

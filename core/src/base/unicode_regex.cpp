@@ -62,8 +62,7 @@ const ClassTexts& class_texts() {
     ClassTexts t;
     std::tie(t.digit, t.not_digit) = set_and_complement(u"[\\p{Nd}]");
     std::tie(t.space, t.not_space) = set_and_complement(u"[\\p{White_Space}]");
-    std::tie(t.word, t.not_word) =
-        set_and_complement(u"[\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\p{Join_Control}]");
+    std::tie(t.word, t.not_word) = set_and_complement(u"[\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\p{Join_Control}]");
     return t;
   }();
   return texts;

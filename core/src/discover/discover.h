@@ -7,182 +7,16 @@
 // position of the entries' first lines, named slot[0], slot[1], ...
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <map>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "discover/report.h"
 #include "input/entry.h"
-#include "json/value.h"
 #include "morvane/result.h"
 
 namespace morvane {
 
 struct InputFormat;
-
-// Distinct sample texts counted per field, at most.
-inline constexpr std::size_t MAX_DISTINCT_VALUES = 10000;
-// Sample texts kept per field.
-inline constexpr std::size_t MAX_SAMPLES = 5;
-// A sample longer than this many characters is cut and given "…".
-inline constexpr std::size_t MAX_SAMPLE_CHARS = 100;
-
-struct FieldSummary {
-  std::string path;
-  std::vector<std::string> types;  // ascending byte order
-  std::uint64_t cardinality = 0;   // distinct sample texts, at most MAX_DISTINCT_VALUES
-  std::vector<std::string> samples;  // first distinct ones, in order seen
-  float present_in_pct = 0.0f;       // a fraction between 0 and 1
-};
-
-struct DiscoverOutput {
-  std::string format;  // "json", "line" or "block"
-  std::uint64_t entry_count = 0;
-  std::vector<FieldSummary> fields;
-
-  std::string to_markdown() const;
-};
-
-// The kinds of observed value, in ascending byte order of their names.
-enum class ValueType : std::uint8_t {
-  Boolean,
-  Duration,
-  Identifier,
-  IpAddress,
-  Literal,
-  Null,
-  Number,
-  String,
-  Timestamp,
-};
-inline constexpr std::size_t VALUE_TYPE_COUNT = 9;
-
-// "boolean", "duration", "identifier", "ip_address", "literal", "null",
-// "number", "string" or "timestamp".
-std::string_view type_name(ValueType type);
-
-// The distinct sample texts of a field: an open-addressing table of 16-byte
-// slots. A slot holds a tag of its text's hash and, for a text of at most 12
-// bytes, the text itself, so finding a short text reads one slot; longer
-// texts lie in one buffer. Consecutive equal texts (a log level, a repeated
-// flag) are found without hashing.
-class DistinctTexts {
- public:
-  DistinctTexts();
-  // Adds `text` unless present; true when it was added.
-  bool insert(std::string_view text);
-  std::size_t size() const { return size_; }
-
- private:
-  static constexpr std::size_t INLINE_BYTES = 12;
-  // `Slot::length` of a text stored in `texts_`, and of an empty slot.
-  static constexpr std::uint16_t STORED = INLINE_BYTES + 1;
-  static constexpr std::uint16_t EMPTY = 0xFFFF;
-  struct Stored {
-    std::uint32_t offset;
-    std::uint32_t length;
-  };
-  struct Slot {
-    std::uint16_t length = EMPTY;  // the text's length, STORED or EMPTY
-    std::uint16_t tag = 0;
-    union {
-      char bytes[INLINE_BYTES] = {};
-      Stored stored;
-    };
-  };
-
-  static_assert(sizeof(Slot) == 16);
-
-  bool holds(const Slot& slot, std::string_view text) const;
-  std::string_view text_of(const Slot& slot) const;
-  std::uint64_t hash(std::string_view text) const;
-  void grow();
-
-  std::vector<Slot> slots_;
-  std::string texts_;
-  std::size_t size_ = 0;
-  std::size_t last_ = 0;  // slot of the text inserted or found last
-  std::uint64_t seed_;
-};
-
-// The observations of one field while the input is walked.
-struct FieldData {
-  std::vector<std::string> samples;
-  // Observations by type.
-  std::array<std::uint64_t, VALUE_TYPE_COUNT> type_counts{};
-  DistinctTexts distinct_values;
-  std::uint64_t count = 0;
-
-  void record(ValueType type, std::string_view sample);
-  // Records a string or word; its sample (sample_text of `text`, made in
-  // `scratch`) is made only while samples are taken.
-  void record_text(ValueType type, std::string_view text, std::string& scratch);
-
-  // False once the distinct values are full: a sample then changes nothing,
-  // so callers may skip making one and call record_type.
-  bool takes_samples() const { return distinct_values.size() < MAX_DISTINCT_VALUES; }
-  void record_type(ValueType type) {
-    ++count;
-    ++type_counts[static_cast<std::size_t>(type)];
-  }
-};
-
-// Total element count of all arrays met at each element path ("...[*]").
-using ElementTotals = std::map<std::string, std::uint64_t, std::less<>>;
-
-// The field table of a JSON walk: the leaf observations under each path and
-// the element totals. Paths are resolved once per distinct position in the
-// document's shape, so a walk over many similar values compares keys rather
-// than building and hashing whole paths.
-class JsonFieldTable {
- public:
-  // Made and freed where its nodes are known, so that any code can hold one.
-  JsonFieldTable();
-  ~JsonFieldTable();
-  JsonFieldTable(JsonFieldTable&&) noexcept;
-  JsonFieldTable& operator=(JsonFieldTable&&) noexcept;
-
-  // The fields in ascending byte order of their paths.
-  std::vector<std::pair<std::string, const FieldData*>> fields() const;
-  const ElementTotals& element_totals() const { return totals_; }
-
- private:
-  friend void collect_leaf_fields(const json::Value& value, std::string_view path, JsonFieldTable& table);
-  struct Node;
-  struct Walk;
-
-  std::vector<Node> nodes_;
-  std::vector<FieldData> data_;
-  std::map<std::string, std::size_t, std::less<>> data_by_path_;
-  ElementTotals totals_;
-};
-
-// Records every leaf below `value`, whose own path is `path` ("$" for the
-// root). Keys are inserted as they are: a key holding "." or "[*]" gives the
-// same path as the nesting it resembles, and their observations merge.
-void collect_leaf_fields(const json::Value& value, std::string_view path, JsonFieldTable& table);
-
-// The sample text of a string or word: whole up to 100 characters, otherwise
-// the first 100 and "…".
-std::string_view sample_text(std::string_view text, std::string& scratch);
-
-// The path up to and including its last "[*]", or none.
-std::optional<std::string_view> nearest_array_path(std::string_view path);
-
-FieldSummary json_field_summary(const std::string& path, const FieldData& data, const ElementTotals& totals);
-FieldSummary slot_field_summary(std::size_t position, const FieldData& data, std::uint64_t entry_count);
-
-// The suggested path-selection stage (".items[]"), or none when the fields
-// lie in a top-level array or under no array at all.
-std::optional<std::string> pipeline_selector(const std::vector<FieldSummary>& fields);
-
-// Each sample between double quotation marks, unescaped.
-std::vector<std::string> double_quote_samples(const std::vector<std::string>& samples);
 
 // The fields of the entries' first-line word positions. `entries` view text
 // that must outlive the call.
@@ -192,8 +26,5 @@ DiscoverOutput discover_entries(std::vector<Entry> entries, std::string_view for
 // JSON: {}" for JSON input that does not read, and with the entry parser's
 // message for a block entry pattern that does not compile.
 Result<DiscoverOutput> discover(std::string_view input, const InputFormat& input_format);
-
-// The report as indented JSON.
-std::string to_json(const DiscoverOutput& report);
 
 }  // namespace morvane

@@ -6,30 +6,15 @@
 #include <cstring>
 #include <optional>
 
-#include "base/unicode_regex.h"
 #include "base/text.h"
+#include "base/unicode_regex.h"
 
 namespace morvane {
 namespace {
 
 // ---- Timestamp prefix -----------------------------------------------------
 
-// Consumes `count` decimal digits (general category Nd) at `i`.
-bool digits(std::string_view s, std::size_t& i, int count) {
-  for (int k = 0; k < count; ++k) {
-    if (i >= s.size()) return false;
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      if (b < '0' || b > '9') return false;
-      ++i;
-      continue;
-    }
-    const text::Decoded d = text::decode(s, i);
-    if (!text::is_decimal_digit(d.cp)) return false;
-    i += d.length;
-  }
-  return true;
-}
+using text::digits;
 
 // Consumes one byte at `i` when it is `a` or `b`.
 bool either(std::string_view s, std::size_t& i, char a, char b) {
@@ -129,11 +114,10 @@ std::vector<Entry> group_lines(std::string_view text, LineStart start, IsStart&&
       entries.back().append_line(line);
     }
   };
-  for_each_line(text.substr(0, start.offset), 1,
-                [&](std::string_view line, std::uint64_t n) {
-                  add(line, n, false);
-                  return true;
-                });
+  for_each_line(text.substr(0, start.offset), 1, [&](std::string_view line, std::uint64_t n) {
+    add(line, n, false);
+    return true;
+  });
   bool first = true;
   for_each_line(text.substr(start.offset), start.number, [&](std::string_view line, std::uint64_t n) {
     add(line, n, first || is_start(line));
@@ -148,9 +132,9 @@ std::vector<Entry> group_lines(std::string_view text, LineStart start, IsStart&&
 bool has_timestamp_prefix(std::string_view s) {
   std::size_t i = 0;
   if (!s.empty() && (s[0] == '[' || s[0] == '(')) i = 1;
-  return digits(s, i, 4) && either(s, i, '-', '/') && digits(s, i, 2) && either(s, i, '-', '/') &&
-         digits(s, i, 2) && date_time_separator(s, i) && digits(s, i, 2) && either(s, i, ':', ':') &&
-         digits(s, i, 2) && either(s, i, ':', ':') && digits(s, i, 2);
+  return digits(s, i, 4) && either(s, i, '-', '/') && digits(s, i, 2) && either(s, i, '-', '/') && digits(s, i, 2) &&
+         date_time_separator(s, i) && digits(s, i, 2) && either(s, i, ':', ':') && digits(s, i, 2) &&
+         either(s, i, ':', ':') && digits(s, i, 2);
 }
 
 Result<EntryParser> EntryParser::with_entry_pattern(std::string_view pattern) const {
@@ -183,47 +167,6 @@ std::vector<Entry> EntryParser::parse(std::string_view text) const {
   const std::optional<LineStart> start = first_start(text, 0, has_timestamp_prefix);
   if (!start) return parse_lines(text);
   return group_lines(text, *start, has_timestamp_prefix);
-}
-
-// ---- One JSON document ------------------------------------------------------
-
-bool is_json_map(std::string_view text) {
-  const Result<json::Value> document = json::parse(text);
-  if (!document) return false;
-  const json::Object* object = document.value().as_object();
-  if (object == nullptr || object->size() < 2) return false;
-  const auto objects = std::count_if(object->begin(), object->end(),
-                                     [](const json::Member& m) { return m.value.is_object(); });
-  return static_cast<double>(objects) / static_cast<double>(object->size()) > 0.5;
-}
-
-Result<std::pair<std::vector<json::Value>, std::vector<std::string>>> parse_json_map(
-    std::string_view text) {
-  Result<json::Value> document = json::parse(text);
-  if (!document) return Error{"JSON parse error: " + document.error()};
-  json::Object* object = document.value().as_object();
-  if (object == nullptr) return Error{"Expected JSON object/map, got other type"};
-  std::pair<std::vector<json::Value>, std::vector<std::string>> result;
-  result.first.reserve(object->size());
-  result.second.reserve(object->size());
-  for (json::Member& m : *object) {
-    result.first.push_back(std::move(m.value));
-    result.second.push_back(std::move(m.key));
-  }
-  return result;
-}
-
-Result<std::vector<json::Value>> parse_json_array(std::string_view text) {
-  Result<json::Value> document = json::parse(text);
-  if (!document) return Error{"JSON parse error: " + document.error()};
-  json::Value& value = document.value();
-  if (json::Array* array = value.as_array()) return std::move(*array);
-  if (value.is_object()) {
-    std::vector<json::Value> one;
-    one.push_back(std::move(value));
-    return one;
-  }
-  return Error{"Expected JSON array or object, got other type"};
 }
 
 }  // namespace morvane

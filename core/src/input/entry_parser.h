@@ -1,15 +1,12 @@
-// Turning the input text of a call into records: entries for line and block
-// input, JSON values for JSON input.
+// The entry parser: line and block input cut into entries, a block entry
+// starting at a line with a timestamp or one that the caller's pattern finds.
 #pragma once
 
 #include <memory>
-#include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "input/entry.h"
-#include "json/value.h"
 #include "morvane/result.h"
 
 namespace re2 {
@@ -21,8 +18,7 @@ namespace morvane {
 // The line-start timestamp pattern. has_timestamp_prefix scans for it
 // directly; the text is kept for what it documents and for checking the
 // scanner against the compiled pattern.
-inline constexpr std::string_view TIMESTAMP_RE =
-    R"(^[\[\(]?\d{4}[-/]\d{2}[-/]\d{2}[T\s]\d{2}:\d{2}:\d{2})";
+inline constexpr std::string_view TIMESTAMP_RE = R"(^[\[\(]?\d{4}[-/]\d{2}[-/]\d{2}[T\s]\d{2}:\d{2}:\d{2})";
 
 // True when the line begins with an optional "[" or "(", then
 // dddd[-/]dd[-/]dd, "T" or one White_Space character, then dd:dd:dd, where d
@@ -51,18 +47,5 @@ struct EntryParser {
   std::shared_ptr<const re2::RE2> entry_pattern;
   ParseMode mode;
 };
-
-// ---- One JSON document ------------------------------------------------------
-
-// An object with at least two members, more than half of them objects.
-// Text that does not read gives false.
-bool is_json_map(std::string_view text);
-
-// The member values and keys of an object, both in ascending key order.
-Result<std::pair<std::vector<json::Value>, std::vector<std::string>>> parse_json_map(
-    std::string_view text);
-
-// An array's elements, or a list holding the one object.
-Result<std::vector<json::Value>> parse_json_array(std::string_view text);
 
 }  // namespace morvane

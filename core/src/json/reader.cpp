@@ -11,6 +11,8 @@
 // in characters (Unicode scalar values, an invalid byte counting as one), of
 // the byte where reading stopped: the offending byte, or one past the last
 // character when the text ended early.
+#include "json/reader.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -21,7 +23,7 @@
 #include <limits>
 
 #include "base/bytes.h"
-#include "json/value.h"
+#include "base/numbers.h"
 #include "base/text.h"
 
 namespace morvane::json {
@@ -58,11 +60,10 @@ const std::array<double, 309>& powers_of_ten() {
 
 using bytes::kOnes;
 using bytes::load8;
+using text::is_ascii_digit;
 
 // The position of the first non-zero byte of a non-zero word from load8.
 int first_flagged_byte(std::uint64_t w) { return std::countr_zero(w) / 8; }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -123,9 +124,9 @@ class Reader {
     for (std::size_t i = 0; i < before.size(); i += text::decode(before, i).length) ++column;
     std::string message = description_;
     message += " at line ";
-    write_u64(message, line);
+    append_u64(message, line);
     message += " column ";
-    write_u64(message, column);
+    append_u64(message, column);
     return Error{std::move(message)};
   }
 
@@ -155,20 +156,12 @@ class Reader {
   bool read_value(Value& out) {
     if (p_ == end_) return fail("EOF while parsing a value", p_);
     switch (*p_) {
-      case '"':
-        return read_string(out.data.emplace<std::string>());
-      case '[':
-        return read_array(out);
-      case '{':
-        return read_object(out);
-      case 't':
-        out.data = true;
-        return read_literal("true");
-      case 'f':
-        out.data = false;
-        return read_literal("false");
-      case 'n':
-        return read_literal("null");
+      case '"': return read_string(out.data.emplace<std::string>());
+      case '[': return read_array(out);
+      case '{': return read_object(out);
+      case 't': out.data = true; return read_literal("true");
+      case 'f': out.data = false; return read_literal("false");
+      case 'n': return read_literal("null");
       case '-':
       case '0':
       case '1':
@@ -179,10 +172,8 @@ class Reader {
       case '6':
       case '7':
       case '8':
-      case '9':
-        return read_number(out);
-      default:
-        return fail("expected value", p_);
+      case '9': return read_number(out);
+      default: return fail("expected value", p_);
     }
   }
 
@@ -201,7 +192,7 @@ class Reader {
     if (negative) {
       ++p;
       if (p == end_) return fail("EOF while parsing a value", p);
-      if (!is_digit(*p)) return fail("invalid number", p);
+      if (!is_ascii_digit(*p)) return fail("invalid number", p);
     }
     // Digits go into one u64 while they fit; integer digits beyond that
     // raise the exponent, fraction digits beyond that are dropped.
@@ -211,9 +202,9 @@ class Reader {
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
     if (*p == '0') {
       ++p;
-      if (p < end_ && is_digit(*p)) return fail("invalid number", p);
+      if (p < end_ && is_ascii_digit(*p)) return fail("invalid number", p);
     } else {
-      for (; p < end_ && is_digit(*p); ++p) {
+      for (; p < end_ && is_ascii_digit(*p); ++p) {
         const unsigned d = static_cast<unsigned>(*p - '0');
         if (!full && mantissa <= (kMax - d) / 10) {
           mantissa = mantissa * 10 + d;
@@ -228,8 +219,8 @@ class Reader {
       integer = false;
       ++p;
       if (p == end_) return fail("EOF while parsing a value", p);
-      if (!is_digit(*p)) return fail("invalid number", p);
-      for (; p < end_ && is_digit(*p); ++p) {
+      if (!is_ascii_digit(*p)) return fail("invalid number", p);
+      for (; p < end_ && is_ascii_digit(*p); ++p) {
         const unsigned d = static_cast<unsigned>(*p - '0');
         if (!full && mantissa <= (kMax - d) / 10) {
           mantissa = mantissa * 10 + d;
@@ -248,11 +239,11 @@ class Reader {
         ++p;
       }
       if (p == end_) return fail("EOF while parsing a value", p);
-      if (!is_digit(*p)) return fail("invalid number", p);
+      if (!is_ascii_digit(*p)) return fail("invalid number", p);
       // Beyond this size every exponent gives infinity or zero alike.
       constexpr std::int64_t kExponentCap = 1'000'000'000'000'000;
       std::int64_t written = 0;
-      for (; p < end_ && is_digit(*p); ++p) {
+      for (; p < end_ && is_ascii_digit(*p); ++p) {
         if (written < kExponentCap) written = written * 10 + (*p - '0');
       }
       exponent += negative_exponent ? -written : written;
@@ -266,8 +257,8 @@ class Reader {
       }
       constexpr std::uint64_t kMinMagnitude = std::uint64_t{1} << 63;
       if (mantissa != 0 && mantissa <= kMinMagnitude) {
-        out.data = mantissa == kMinMagnitude ? std::numeric_limits<std::int64_t>::min()
-                                             : -static_cast<std::int64_t>(mantissa);
+        out.data =
+            mantissa == kMinMagnitude ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(mantissa);
         return true;
       }
     }
@@ -334,8 +325,7 @@ class Reader {
         text::append_utf8(out, cp);
         return true;
       }
-      default:
-        return fail("invalid escape", p);
+      default: return fail("invalid escape", p);
     }
     out += c;
     ++p;
@@ -367,9 +357,7 @@ class Reader {
       }
       if (p == end_) return fail("EOF while parsing a string", p);
       switch (kStringClass[static_cast<unsigned char>(*p)]) {
-        case kPlain:
-          ++p;
-          break;
+        case kPlain: ++p; break;
         case kQuote:
           if (escaped) {
             buffer_.append(run, p);
@@ -388,8 +376,7 @@ class Reader {
           if (!read_escape(p, buffer_)) return false;
           run = p;
           break;
-        case kControl:
-          return fail("control character (\\u0000-\\u001F) found while parsing a string", p);
+        case kControl: return fail("control character (\\u0000-\\u001F) found while parsing a string", p);
         case kNonAscii:
           // Text in other scripts comes in runs of such characters.
           do {

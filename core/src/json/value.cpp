@@ -1,5 +1,4 @@
 // Value operations of the JSON module: lookup, equality and sorted insertion.
-// Reading is in json_reader.cpp, writing in json_writer.cpp.
 #include "json/value.h"
 
 #include <algorithm>
@@ -23,9 +22,7 @@ const Value* Value::find(std::string_view key) const {
   return it != object->end() && it->key == key ? &it->value : nullptr;
 }
 
-Value* Value::find(std::string_view key) {
-  return const_cast<Value*>(static_cast<const Value&>(*this).find(key));
-}
+Value* Value::find(std::string_view key) { return const_cast<Value*>(static_cast<const Value&>(*this).find(key)); }
 
 bool Value::operator==(const Value& other) const {
   // Variant equality compares the alternative first, so 1 (u64) differs from

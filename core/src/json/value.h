@@ -1,4 +1,4 @@
-// The JSON value of the library, its reader and its writer.
+// The JSON value of the library.
 //
 // Objects keep their members sorted by key in ascending byte order, with each
 // key once (a repeated key keeps its last value). Numbers keep the form they
@@ -11,8 +11,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "morvane/result.h"
 
 namespace morvane::json {
 
@@ -45,10 +43,6 @@ struct Value {
   Value(Object o);
 
   Kind kind() const { return static_cast<Kind>(data.index()); }
-  bool is_null() const { return kind() == Kind::Null; }
-  bool is_bool() const { return kind() == Kind::Bool; }
-  bool is_number() const { return kind() == Kind::U64 || kind() == Kind::I64 || kind() == Kind::F64; }
-  bool is_string() const { return kind() == Kind::String; }
   bool is_array() const { return kind() == Kind::Array; }
   bool is_object() const { return kind() == Kind::Object; }
 
@@ -85,55 +79,5 @@ inline Value::Value(Object o) : data(std::move(o)) {}
 
 // Inserts or replaces `key` in a sorted object, keeping the order.
 void set_member(Object& object, std::string key, Value value);
-
-// Reads one whole document. Errors read "{} at line {} column {}": the line
-// counts from 1, the column counts characters from 1 on that line, and both
-// give the place where reading stopped.
-Result<Value> parse(std::string_view text);
-
-// ---- Writing ------------------------------------------------------------
-
-// Text forms shared by every report.
-void write_string(std::string& out, std::string_view text);  // quoted, escaped
-void write_u64(std::string& out, std::uint64_t n);
-void write_i64(std::string& out, std::int64_t n);
-void write_f64(std::string& out, double x);  // NaN and infinities as null
-void write_f32(std::string& out, float x);
-
-void write_compact(std::string& out, const Value& value);
-std::string to_compact(const Value& value);
-std::string to_indented(const Value& value);
-
-// Streams records as JSON, indented (two spaces a level) or compact, with
-// "{}" and "[]" for empty containers.
-class Writer {
- public:
-  Writer(std::string& out, bool indented) : out_(out), indented_(indented) {}
-
-  void begin_object();
-  void end_object();
-  void begin_array();
-  void end_array();
-  void key(std::string_view name);  // inside an object, before each value
-
-  void null();
-  void boolean(bool b);
-  void u64(std::uint64_t n);
-  void i64(std::int64_t n);
-  void f64(double x);
-  void f32(float x);
-  void string(std::string_view text);
-  void value(const Value& value);
-
- private:
-  void before_value();
-  void newline_indent();
-
-  std::string& out_;
-  bool indented_;
-  // Per open container: number of items written so far.
-  std::vector<std::size_t> counts_;
-  bool after_key_ = false;
-};
 
 }  // namespace morvane::json

@@ -1,12 +1,13 @@
 // JSON text forms: strings, integers, floats, the compact and indented forms,
 // and the streaming Writer.
+#include "json/writer.h"
+
 #include <array>
 #include <cassert>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
-#include "json/value.h"
+#include "base/bytes.h"
 #include "base/numbers.h"
 
 namespace morvane::json {
@@ -96,14 +97,13 @@ void write_string(std::string& out, std::string_view text) {
     const char* run = p;
     // Eight bytes at a time while none is a quote, a backslash or below 0x20.
     while (end - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      constexpr std::uint64_t kOnes = 0x0101010101010101;
+      using bytes::kOnes;
+      const std::uint64_t w = bytes::load8(p);
       const std::uint64_t quote = w ^ (kOnes * '"');
       const std::uint64_t backslash = w ^ (kOnes * '\\');
       const std::uint64_t special =
           ((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash);
-      if ((special & (kOnes * 0x80)) != 0) break;
+      if ((special & bytes::kHighBits) != 0) break;
       p += 8;
     }
     while (p < end && kEscape[static_cast<unsigned char>(*p)] == 0) ++p;
@@ -124,11 +124,7 @@ void write_string(std::string& out, std::string_view text) {
 
 void write_u64(std::string& out, std::uint64_t n) { append_u64(out, n); }
 
-void write_i64(std::string& out, std::int64_t n) {
-  char buf[24];
-  const auto res = std::to_chars(buf, buf + sizeof buf, n);
-  out.append(buf, res.ptr);
-}
+void write_i64(std::string& out, std::int64_t n) { append_i64(out, n); }
 
 void write_f64(std::string& out, double x) { write_float(out, x, -5, 15); }
 
@@ -136,24 +132,12 @@ void write_f32(std::string& out, float x) { write_float(out, x, -6, 12); }
 
 void write_compact(std::string& out, const Value& value) {
   switch (value.kind()) {
-    case Value::Kind::Null:
-      out += "null";
-      break;
-    case Value::Kind::Bool:
-      out += std::get<bool>(value.data) ? "true" : "false";
-      break;
-    case Value::Kind::U64:
-      write_u64(out, std::get<std::uint64_t>(value.data));
-      break;
-    case Value::Kind::I64:
-      write_i64(out, std::get<std::int64_t>(value.data));
-      break;
-    case Value::Kind::F64:
-      write_f64(out, std::get<double>(value.data));
-      break;
-    case Value::Kind::String:
-      write_string(out, std::get<std::string>(value.data));
-      break;
+    case Value::Kind::Null: out += "null"; break;
+    case Value::Kind::Bool: out += std::get<bool>(value.data) ? "true" : "false"; break;
+    case Value::Kind::U64: write_u64(out, std::get<std::uint64_t>(value.data)); break;
+    case Value::Kind::I64: write_i64(out, std::get<std::int64_t>(value.data)); break;
+    case Value::Kind::F64: write_f64(out, std::get<double>(value.data)); break;
+    case Value::Kind::String: write_string(out, std::get<std::string>(value.data)); break;
     case Value::Kind::Array: {
       out += '[';
       bool first = true;
@@ -264,11 +248,6 @@ void Writer::u64(std::uint64_t n) {
   write_u64(out_, n);
 }
 
-void Writer::i64(std::int64_t n) {
-  before_value();
-  write_i64(out_, n);
-}
-
 void Writer::f64(double x) {
   before_value();
   write_f64(out_, x);
@@ -304,7 +283,12 @@ void Writer::value(const Value& value) {
       }
       end_object();
       break;
-    default:
+    case Value::Kind::Null:
+    case Value::Kind::Bool:
+    case Value::Kind::U64:
+    case Value::Kind::I64:
+    case Value::Kind::F64:
+    case Value::Kind::String:
       before_value();
       write_compact(out_, value);
       break;

@@ -1,18 +1,49 @@
 // Carrying out parsed stages over the data of one call, and grouping JSON
 // values by a field.
+#include "pipeline/apply.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-#include "pipeline/pipeline.h"
 #include "base/hash.h"
+#include "json/writer.h"
+#include "pipeline/numbers.h"
 
 namespace morvane::pipeline {
 namespace {
 
 using json::Value;
 using Values = std::vector<Value>;
+
+// The text a where test and partition_by_field read from a scalar; false for
+// arrays and objects. Strings are viewed in place, numbers written to `scratch`.
+bool leaf_text(const Value& value, std::string& scratch, std::string_view& out) {
+  switch (value.kind()) {
+    case Value::Kind::Null: out = "null"; return true;
+    case Value::Kind::Bool: out = std::get<bool>(value.data) ? "true" : "false"; return true;
+    case Value::Kind::U64:
+      scratch.clear();
+      json::write_u64(scratch, std::get<std::uint64_t>(value.data));
+      out = scratch;
+      return true;
+    case Value::Kind::I64:
+      scratch.clear();
+      json::write_i64(scratch, std::get<std::int64_t>(value.data));
+      out = scratch;
+      return true;
+    case Value::Kind::F64:
+      scratch.clear();
+      json::write_f64(scratch, std::get<double>(value.data));
+      out = scratch;
+      return true;
+    case Value::Kind::String: out = *value.as_string(); return true;
+    case Value::Kind::Array:
+    case Value::Kind::Object: return false;
+  }
+  return false;
+}
 
 // The where test of one stage, with its number's plain form worked out once.
 struct Comparison {
@@ -111,32 +142,6 @@ void retain_matching(Values& values, const Where& where) {
 }
 
 }  // namespace
-
-bool leaf_text(const Value& value, std::string& scratch, std::string_view& out) {
-  switch (value.kind()) {
-    case Value::Kind::Null: out = "null"; return true;
-    case Value::Kind::Bool: out = std::get<bool>(value.data) ? "true" : "false"; return true;
-    case Value::Kind::U64:
-      scratch.clear();
-      json::write_u64(scratch, std::get<std::uint64_t>(value.data));
-      out = scratch;
-      return true;
-    case Value::Kind::I64:
-      scratch.clear();
-      json::write_i64(scratch, std::get<std::int64_t>(value.data));
-      out = scratch;
-      return true;
-    case Value::Kind::F64:
-      scratch.clear();
-      json::write_f64(scratch, std::get<double>(value.data));
-      out = scratch;
-      return true;
-    case Value::Kind::String: out = *value.as_string(); return true;
-    case Value::Kind::Array:
-    case Value::Kind::Object: return false;
-  }
-  return false;
-}
 
 bool matches_where(const Value& value, const KeyPath& path, WhereOp op, const WhereValue& x) {
   std::string scratch;

@@ -1,12 +1,14 @@
 // Pipeline tokens, their debug rendering and the lexer.
+#include "pipeline/lexer.h"
+
 #include <charconv>
 #include <string>
 #include <string_view>
 
 #include <unicode/uchar.h>
 
-#include "pipeline/pipeline.h"
 #include "base/text.h"
+#include "pipeline/numbers.h"
 
 namespace morvane::pipeline {
 namespace {
@@ -41,16 +43,14 @@ bool is_printable(char32_t cp) {
     case U_PRIVATE_USE_CHAR:
     case U_UNASSIGNED:
     case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-      return false;
-    case U_SPACE_SEPARATOR:
-      return cp == U' ';
-    default:
-      return true;
+    case U_PARAGRAPH_SEPARATOR: return false;
+    case U_SPACE_SEPARATOR: return cp == U' ';
+    default: return true;
   }
 }
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using text::is_ascii_digit;
+
 bool is_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_ident_char(char c) { return is_ident_start(c) || is_ascii_digit(c); }
 bool is_lexer_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
@@ -64,8 +64,18 @@ bool Token::operator==(const Token& other) const {
     case Kind::StringLit: return text == other.text;
     case Kind::Integer: return integer == other.integer;
     case Kind::Float: return number == other.number;
-    default: return true;
+    case Kind::Dot:
+    case Kind::LParen:
+    case Kind::RParen:
+    case Kind::LBracket:
+    case Kind::RBracket:
+    case Kind::Comma:
+    case Kind::Pipe:
+    case Kind::Star:
+    case Kind::Eq:
+    case Kind::Ne: return true;
   }
+  return true;
 }
 
 std::string debug_quoted(std::string_view text) {
@@ -100,9 +110,7 @@ std::string debug(const Token& token) {
   std::string out = kind_name(token.kind);
   switch (token.kind) {
     case Token::Kind::Ident:
-    case Token::Kind::StringLit:
-      out += '(' + debug_quoted(token.text) + ')';
-      break;
+    case Token::Kind::StringLit: out += '(' + debug_quoted(token.text) + ')'; break;
     case Token::Kind::Integer: {
       char buf[24];
       auto r = std::to_chars(buf, buf + sizeof buf, token.integer);
@@ -111,11 +119,17 @@ std::string debug(const Token& token) {
       out += ')';
       break;
     }
-    case Token::Kind::Float:
-      out += '(' + debug_float(token.number) + ')';
-      break;
-    default:
-      break;
+    case Token::Kind::Float: out += '(' + debug_float(token.number) + ')'; break;
+    case Token::Kind::Dot:
+    case Token::Kind::LParen:
+    case Token::Kind::RParen:
+    case Token::Kind::LBracket:
+    case Token::Kind::RBracket:
+    case Token::Kind::Comma:
+    case Token::Kind::Pipe:
+    case Token::Kind::Star:
+    case Token::Kind::Eq:
+    case Token::Kind::Ne: break;
   }
   return out;
 }

@@ -1,5 +1,7 @@
 // Number texts of the pipeline language: the debug form of float literals,
 // the plain form a where test searches for, and reading a leaf as a number.
+#include "pipeline/numbers.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -7,10 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "pipeline/pipeline.h"
+#include "base/numbers.h"
+#include "base/text.h"
 
 namespace morvane::pipeline {
 namespace {
+
+using text::is_ascii_digit;
 
 // Shortest digits d1..dn (no trailing zeros) and exponent E with
 // |x| = d1.d2...dn * 10^E, for a finite non-zero x.
@@ -32,12 +37,6 @@ Digits shortest_digits(double x) {
   if (!exp.empty() && exp.front() == '+') exp.remove_prefix(1);
   std::from_chars(exp.data(), exp.data() + exp.size(), d.exponent);
   return d;
-}
-
-void append_int(std::string& out, long long n) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, n);
-  out.append(buf, r.ptr);
 }
 
 // Positional digits without an exponent; `min_fraction` forces ".0" on whole
@@ -70,15 +69,13 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Digits with at most one "." and at least one digit, then optionally an
 // exponent with an optional sign and at least one digit; the whole text.
 bool is_decimal(std::string_view s) {
   std::size_t i = 0, digits = 0;
   bool point = false;
   for (; i < s.size(); ++i) {
-    if (is_digit(s[i])) {
+    if (is_ascii_digit(s[i])) {
       ++digits;
     } else if (s[i] == '.' && !point) {
       point = true;
@@ -93,7 +90,7 @@ bool is_decimal(std::string_view s) {
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   if (i == s.size()) return false;
   for (; i < s.size(); ++i) {
-    if (!is_digit(s[i])) return false;
+    if (!is_ascii_digit(s[i])) return false;
   }
   return true;
 }
@@ -115,7 +112,7 @@ std::string debug_float(double x) {
       out.append(d.digits, 1);
     }
     out += 'e';
-    append_int(out, d.exponent);
+    append_i64(out, d.exponent);
   } else {
     append_positional(out, d, true);
   }
@@ -144,7 +141,8 @@ double decimal_to_double(std::string_view decimal) {
   std::size_t first = mantissa.find_first_not_of("0.");
   if (first == std::string_view::npos) return 0.0;
   // Decimal exponent of the first non-zero digit, plus one.
-  long long magnitude = first < point ? static_cast<long long>(point - first) : -static_cast<long long>(first - point - 1);
+  long long magnitude =
+      first < point ? static_cast<long long>(point - first) : -static_cast<long long>(first - point - 1);
   if (e != std::string_view::npos) {
     std::string_view exp = decimal.substr(e + 1);
     bool negative = !exp.empty() && exp.front() == '-';

@@ -1,9 +1,9 @@
 // Recursive-descent parser of pipeline stages.
+#include "pipeline/parser.h"
+
 #include <charconv>
 #include <string>
 #include <string_view>
-
-#include "pipeline/pipeline.h"
 
 namespace morvane::pipeline {
 namespace {
@@ -165,9 +165,9 @@ ParseResult<Stage> Parser::parse_stage() {
       } else if (op_token.text == "ends_with") {
         op = WhereOp::EndsWith;
       } else {
-        return ParseError{"unknown where operator '" + op_token.text +
-                              "'; expected ==, !=, contains, starts_with, or ends_with",
-                          op_start};
+        return ParseError{
+            "unknown where operator '" + op_token.text + "'; expected ==, !=, contains, starts_with, or ends_with",
+            op_start};
       }
     } else {
       return ParseError{"expected operator (==, !=, contains, \u2026), got " + debug(op_token), op_start};

@@ -2,8 +2,9 @@
 #include <string>
 #include <utility>
 
-#include "analyses/clustering.h"
-#include "report/document.h"
+#include "analyses/edit_distance_clusters.h"
+#include "report/build.h"
+#include "report/cluster_label.h"
 #include "report/grouped.h"
 
 namespace morvane {
@@ -43,13 +44,8 @@ AnalysisOutput OutputBuilder::build_from_clusters(const EditDistanceClusterer& c
     largest = std::max<std::uint64_t>(largest, clusters[i].members.size());
   }
 
-  std::vector<OutlierOutput> outliers;
-  for (const Cluster& c : clusters) {
-    if (c.members.size() != 1 || c.members.front() >= entries.size()) continue;
-    const Entry& entry = entries[c.members.front()];
-    outliers.push_back({make_id("outlier_", outliers.size()), entry.content(), entry.first_line_number(),
-                        "rare_pattern", 1.0 / static_cast<double>(total)});
-  }
+  std::vector<OutlierOutput> outliers = rare_pattern_outliers(
+      entries, clusters, [](const Cluster& c) -> const std::vector<std::uint64_t>& { return c.members; });
 
   const double ratio = calculate_reduction_ratio(entries, groups);
   return finish_grouped(*this, "edit_distance_clustering", total, ratio, largest, std::move(groups),

@@ -1,8 +1,8 @@
-#include <algorithm>
 #include <string>
 #include <utility>
 
-#include "report/document.h"
+#include "json/writer.h"
+#include "report/build.h"
 #include "report/grouped.h"
 
 namespace morvane {
@@ -16,17 +16,13 @@ constexpr std::size_t kSamples = 3;
 // summary, the budget cut and the metadata.
 AnalysisOutput assemble(OutputBuilder& builder, std::string algorithm, std::uint64_t total, std::uint64_t input_bytes,
                         std::vector<GroupOutput> groups, std::vector<OutlierOutput> outliers) {
-  double ratio = 0.0;
-  if (input_bytes > 0) {
-    std::uint64_t output_bytes = 0;
-    for (const GroupOutput& g : groups) {
-      output_bytes += g.pattern.size();
-      for (const SampleEntry& s : g.samples) output_bytes += s.content.size();
-    }
-    ratio = static_cast<double>(output_bytes) / static_cast<double>(input_bytes);
+  std::uint64_t output_bytes = 0;
+  for (const GroupOutput& g : groups) {
+    output_bytes += g.pattern.size();
+    for (const SampleEntry& s : g.samples) output_bytes += s.content.size();
   }
-  std::uint64_t largest = 0;
-  for (const GroupOutput& g : groups) largest = std::max(largest, g.count);
+  const double ratio = reduction_ratio(output_bytes, input_bytes);
+  const std::uint64_t largest = largest_count(groups);
   return finish_grouped(builder, std::move(algorithm), total, ratio, largest, std::move(groups), std::move(outliers));
 }
 
@@ -61,14 +57,8 @@ AnalysisOutput OutputBuilder::build_from_value_groups(const std::string& field, 
     outliers.push_back({make_id("ungrouped_", k), json::to_compact(values[p]), p + 1, reason, 0.0});
   }
 
-  std::uint64_t input_bytes = 0;
-  std::string compact;
-  for (const json::Value& v : values) {
-    compact.clear();
-    json::write_compact(compact, v);
-    input_bytes += compact.size();
-  }
-  return assemble(*this, "group_by(." + field + ")", total, input_bytes, std::move(outputs), std::move(outliers));
+  return assemble(*this, "group_by(." + field + ")", total, compact_bytes(values), std::move(outputs),
+                  std::move(outliers));
 }
 
 AnalysisOutput OutputBuilder::build_from_entry_slot_groups(std::uint64_t slot, const KeyedGroups& groups,

@@ -2,15 +2,16 @@
 #include <utility>
 
 #include "analyses/ngram_outliers.h"
-#include "report/document.h"
 #include "base/numbers.h"
+#include "json/writer.h"
+#include "report/budget.h"
+#include "report/build.h"
 
 namespace morvane {
 namespace {
 
 // N-grams listed as the baseline's common features.
 constexpr std::size_t kCommonFeatures = 10;
-
 
 // "'{}' ({}x)": the n-gram in apostrophes and its count.
 std::string feature_label(const std::string& ngram, std::uint64_t count) {
@@ -45,36 +46,19 @@ AnalysisOutput OutputBuilder::build_from_ngrams(const NgramOutlierDetector& dete
   for (const auto& [ngram, count] : detector.get_top_ngrams(kCommonFeatures)) {
     baseline.common_features.push_back(feature_label(ngram, count));
   }
-  const ScoreStats stats = detector.get_score_stats();
-  baseline.threshold = ThresholdInfo{detector.threshold, !detector.given_threshold.has_value(),
-                                     ScoreStatsOutput{stats.min, stats.max, stats.mean, stats.median}};
+  baseline.threshold =
+      ThresholdInfo{detector.threshold, !detector.given_threshold.has_value(), detector.get_score_stats()};
 
-  AnalysisOutput output;
   std::uint64_t input_bytes = 0;
   for (const Entry& e : entries) input_bytes += e.content_size();
-  if (input_bytes > 0) {
-    std::uint64_t output_bytes = baseline.description.size();
-    for (const std::string& f : baseline.common_features) output_bytes += f.size();
-    for (const OutlierOutput& o : outliers) output_bytes += o.content.size();
-    output.metadata.reduction_ratio = static_cast<double>(output_bytes) / static_cast<double>(input_bytes);
-  }
+  std::uint64_t output_bytes = baseline.description.size();
+  for (const std::string& f : baseline.common_features) output_bytes += f.size();
+  for (const OutlierOutput& o : outliers) output_bytes += o.content.size();
 
-  output.summary.unique_patterns = 0;
-  output.summary.outliers = outliers.size();
-  output.summary.largest_cluster = baseline.normal_count;
-  if (budget) {
-    // The baseline takes 24 lines and each outlier 9.
-    const std::uint64_t limit = saturating_sub(*budget, 24) / 9;
-    output.metadata.budget_applied = outliers.size() > limit;
-    if (outliers.size() > limit) outliers.resize(limit);
-  }
-  output.metadata.input_file = input_file;
-  output.metadata.total_entries = total;
-  output.metadata.algorithm = "ngram_outlier_detection";
-  output.metadata.budget_lines = budget;
-  output.results.layout = AlgorithmResults::OutlierFocused{std::move(baseline), std::move(outliers)};
-  std::vector<Entry>().swap(entries);
-  return output;
+  const AnalysisSummary summary{0, outliers.size(), baseline.normal_count};
+  const std::optional<bool> cut = apply_outlier_budget(budget, outliers);
+  return finish_document(*this, "ngram_outlier_detection", total, reduction_ratio(output_bytes, input_bytes), summary,
+                         cut, {AlgorithmResults::OutlierFocused{std::move(baseline), std::move(outliers)}});
 }
 
 }  // namespace morvane

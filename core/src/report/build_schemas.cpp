@@ -1,9 +1,11 @@
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "report/document.h"
 #include "analyses/schema_clustering.h"
+#include "analyses/schema_samples.h"
+#include "json/writer.h"
+#include "report/budget.h"
+#include "report/build.h"
 
 namespace morvane {
 namespace {
@@ -48,8 +50,8 @@ AnalysisOutput OutputBuilder::build_from_schemas(const std::vector<SchemaCluster
     groups.push_back(std::move(group));
     if (cluster.entry_indices.size() == 1 && cluster.entry_indices[0] < values.size()) {
       const std::size_t position = cluster.entry_indices[0];
-      outliers.push_back({make_id("outlier_", outliers.size()), json::to_indented(values[position]),
-                          position + 1, "unique_schema", 0.0});
+      outliers.push_back({make_id("outlier_", outliers.size()), json::to_indented(values[position]), position + 1,
+                          "unique_schema", 0.0});
     }
   }
 
@@ -61,41 +63,12 @@ AnalysisOutput OutputBuilder::build_from_schemas(const std::vector<SchemaCluster
     }
   }
   for (const OutlierOutput& outlier : outliers) report_bytes += outlier.content.size();
-  std::uint64_t input_bytes = 0;
-  std::string scratch;
-  for (const json::Value& value : values) {
-    scratch.clear();
-    json::write_compact(scratch, value);
-    input_bytes += scratch.size();
-  }
 
-  AnalysisOutput output;
-  output.summary.unique_patterns = groups.size();
-  output.summary.outliers = outliers.size();
-  for (const SchemaGroupOutput& group : groups) {
-    output.summary.largest_cluster = std::max(output.summary.largest_cluster, group.count);
-  }
-
-  if (budget) {
-    const std::uint64_t b = *budget;
-    const std::size_t groups_before = groups.size(), outliers_before = outliers.size();
-    const std::uint64_t groups_allowed = b < 6 ? 0 : (b - 6) / 12;
-    if (groups.size() > groups_allowed) groups.resize(groups_allowed);
-    const std::uint64_t used = 12 * static_cast<std::uint64_t>(groups.size()) + 9;
-    const std::uint64_t outliers_allowed = b < used ? 0 : (b - used) / 9;
-    if (outliers.size() > outliers_allowed) outliers.resize(outliers_allowed);
-    output.metadata.budget_lines = b;
-    output.metadata.budget_applied = groups.size() < groups_before || outliers.size() < outliers_before;
-  }
-
-  output.metadata.input_file = std::move(input_file);
-  output.metadata.total_entries = values.size();
-  output.metadata.algorithm = "schema_clustering";
-  output.metadata.reduction_ratio =
-      input_bytes == 0 ? 0.0 : static_cast<double>(report_bytes) / static_cast<double>(input_bytes);
-  output.results.layout = AlgorithmResults::SchemaGrouped{std::move(groups), std::move(outliers)};
-  entries.clear();
-  return output;
+  const AnalysisSummary summary{groups.size(), outliers.size(), largest_count(groups)};
+  const std::optional<bool> cut = apply_schema_budget(budget, groups, outliers);
+  return finish_document(*this, "schema_clustering", values.size(),
+                         reduction_ratio(report_bytes, compact_bytes(values)), summary, cut,
+                         {AlgorithmResults::SchemaGrouped{std::move(groups), std::move(outliers)}});
 }
 
 }  // namespace morvane

@@ -1,9 +1,11 @@
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "report/document.h"
+#include "analyses/schema_samples.h"
 #include "analyses/subtrees.h"
+#include "json/writer.h"
+#include "report/budget.h"
+#include "report/build.h"
 
 namespace morvane {
 
@@ -41,26 +43,9 @@ AnalysisOutput OutputBuilder::build_from_subtree(const SubtreeFinder& finder, co
   const std::uint64_t input_bytes = root_text.size();
   root_text = {};
 
-  AnalysisOutput output;
-  output.summary.unique_patterns = patterns.size();
-  output.summary.outliers = finder.singletons.size();
-  for (const PathPatternOutput& pattern : patterns) {
-    output.summary.largest_cluster = std::max(output.summary.largest_cluster, pattern.count);
-  }
-
+  const AnalysisSummary summary{patterns.size(), finder.singletons.size(), largest_count(patterns)};
   std::size_t singletons_kept = finder.singletons.size();
-  if (budget) {
-    const std::uint64_t b = *budget;
-    const std::size_t patterns_before = patterns.size();
-    const std::uint64_t patterns_allowed = b < 6 ? 0 : (b - 6) / 12;
-    if (patterns.size() > patterns_allowed) patterns.resize(patterns_allowed);
-    const std::uint64_t used = 12 * static_cast<std::uint64_t>(patterns.size()) + 10;
-    const std::uint64_t singletons_allowed = b < used ? 0 : b - used;
-    if (singletons_kept > singletons_allowed) singletons_kept = singletons_allowed;
-    output.metadata.budget_lines = b;
-    output.metadata.budget_applied =
-        patterns.size() < patterns_before || singletons_kept < finder.singletons.size();
-  }
+  const std::optional<bool> cut = apply_path_budget(budget, patterns, singletons_kept);
 
   std::vector<OutlierOutput> singletons;
   singletons.reserve(singletons_kept);
@@ -69,14 +54,8 @@ AnalysisOutput OutputBuilder::build_from_subtree(const SubtreeFinder& finder, co
     singletons.push_back({make_id("singleton_", j), json::to_indented(*object), 0, reason_prefix + path, 0.0});
   }
 
-  output.metadata.input_file = std::move(input_file);
-  output.metadata.total_entries = total;
-  output.metadata.algorithm = "subtree";
-  output.metadata.reduction_ratio =
-      input_bytes == 0 ? 0.0 : static_cast<double>(report_bytes) / static_cast<double>(input_bytes);
-  output.results.layout = AlgorithmResults::PathGrouped{std::move(patterns), std::move(singletons)};
-  entries.clear();
-  return output;
+  return finish_document(*this, "subtree", total, reduction_ratio(report_bytes, input_bytes), summary, cut,
+                         {AlgorithmResults::PathGrouped{std::move(patterns), std::move(singletons)}});
 }
 
 }  // namespace morvane

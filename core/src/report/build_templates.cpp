@@ -1,10 +1,10 @@
+#include <algorithm>
 #include <string>
 #include <utility>
 
-#include "report/document.h"
-#include "report/grouped.h"
 #include "analyses/templates.h"
-#include "base/numbers.h"
+#include "report/build.h"
+#include "report/grouped.h"
 
 namespace morvane {
 namespace {
@@ -13,7 +13,6 @@ namespace {
 constexpr std::size_t kSampleValues = 5;
 // Line numbers shown per sample: those of the group's first members.
 constexpr std::size_t kSampleLineNumbers = 3;
-
 
 GroupOutput group_output(const TemplateGroup& group, std::size_t position, const std::vector<Entry>& entries) {
   GroupOutput out;
@@ -43,54 +42,6 @@ GroupOutput group_output(const TemplateGroup& group, std::size_t position, const
 
 }  // namespace
 
-double calculate_reduction_ratio(const std::vector<Entry>& entries, const std::vector<GroupOutput>& groups) {
-  if (entries.empty()) return 0.0;
-  std::uint64_t input = 0;
-  for (const Entry& e : entries) input += e.content_size();
-  if (input == 0) return 0.0;
-  std::uint64_t output = 0;
-  for (const GroupOutput& g : groups) {
-    output += g.pattern.size() + 8;
-    for (const SampleEntry& s : g.samples) output += s.content.size();
-  }
-  return static_cast<double>(output) / static_cast<double>(input);
-}
-
-std::optional<bool> apply_grouped_budget(std::optional<std::uint64_t> budget, std::vector<GroupOutput>& groups,
-                                         std::vector<OutlierOutput>& outliers) {
-  if (!budget) return std::nullopt;
-  bool dropped = false;
-  const std::uint64_t group_limit = saturating_sub(*budget, 6) / 15;
-  if (groups.size() > group_limit) {
-    groups.resize(group_limit);
-    dropped = true;
-  }
-  const std::uint64_t outlier_limit = saturating_sub(*budget, 15 * groups.size() + 9) / 9;
-  if (outliers.size() > outlier_limit) {
-    outliers.resize(outlier_limit);
-    dropped = true;
-  }
-  return dropped;
-}
-
-AnalysisOutput finish_grouped(OutputBuilder& builder, std::string algorithm, std::uint64_t total,
-                              double reduction_ratio, std::uint64_t largest, std::vector<GroupOutput> groups,
-                              std::vector<OutlierOutput> outliers) {
-  AnalysisOutput output;
-  output.metadata.reduction_ratio = reduction_ratio;
-  output.summary.unique_patterns = groups.size();
-  output.summary.outliers = outliers.size();
-  output.summary.largest_cluster = largest;
-  output.metadata.budget_applied = apply_grouped_budget(builder.budget, groups, outliers);
-  output.metadata.input_file = builder.input_file;
-  output.metadata.total_entries = total;
-  output.metadata.algorithm = std::move(algorithm);
-  output.metadata.budget_lines = builder.budget;
-  output.results.layout = AlgorithmResults::Grouped{std::move(groups), std::move(outliers)};
-  std::vector<Entry>().swap(builder.entries);
-  return output;
-}
-
 AnalysisOutput OutputBuilder::build_from_templates(const TemplateExtractor& extractor) && {
   const std::uint64_t total = entries.size();
   const std::vector<const TemplateGroup*> ranked = extractor.get_groups();
@@ -99,13 +50,8 @@ AnalysisOutput OutputBuilder::build_from_templates(const TemplateExtractor& extr
   groups.reserve(ranked.size());
   for (std::size_t i = 0; i < ranked.size(); ++i) groups.push_back(group_output(*ranked[i], i, entries));
 
-  std::vector<OutlierOutput> outliers;
-  for (const TemplateGroup* g : ranked) {
-    if (g->entry_indices.size() != 1 || g->entry_indices.front() >= entries.size()) continue;
-    const Entry& entry = entries[g->entry_indices.front()];
-    outliers.push_back({make_id("outlier_", outliers.size()), entry.content(), entry.first_line_number(),
-                        "rare_pattern", 1.0 / static_cast<double>(total)});
-  }
+  std::vector<OutlierOutput> outliers = rare_pattern_outliers(
+      entries, ranked, [](const TemplateGroup* g) -> const std::vector<std::size_t>& { return g->entry_indices; });
 
   const double ratio = calculate_reduction_ratio(entries, groups);
   const std::uint64_t largest = ranked.empty() ? 0 : ranked.front()->entry_indices.size();

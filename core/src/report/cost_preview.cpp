@@ -9,10 +9,11 @@
 #include <variant>
 
 #include "base/columns.h"
-#include "json/value.h"
-#include "base/text.h"
 #include "base/hash.h"
 #include "base/numbers.h"
+#include "base/text.h"
+#include "json/value.h"
+#include "json/writer.h"
 
 namespace morvane {
 namespace {
@@ -39,7 +40,6 @@ struct FieldSize {
   bool numeric_offsets = false;
 };
 
-
 // Byte counts per field path; a path exists once any amount, even 0, was
 // added under it.
 class Measure {
@@ -53,9 +53,7 @@ class Measure {
   void add_if_positive(std::string_view path, std::uint64_t bytes) {
     if (bytes > 0) add(path, bytes);
   }
-  const std::unordered_map<std::string, FieldSize, hash::TextHash, std::equal_to<>>& sizes() const {
-    return sizes_;
-  }
+  const std::unordered_map<std::string, FieldSize, hash::TextHash, std::equal_to<>>& sizes() const { return sizes_; }
 
  private:
   std::unordered_map<std::string, FieldSize, hash::TextHash, std::equal_to<>> sizes_;
@@ -78,8 +76,7 @@ std::uint64_t content_length(const std::vector<OutlierOutput>& items) {
 bool is_numeric_offsets(std::string_view value) {
   const std::string_view v = text::trim(value);
   if (v.size() < 2 || v.front() != '[' || v.back() != ']') return false;
-  return std::all_of(v.begin() + 1, v.end() - 1,
-                     [](char c) { return (c >= '0' && c <= '9') || c == ',' || c == ' '; });
+  return std::all_of(v.begin() + 1, v.end() - 1, [](char c) { return (c >= '0' && c <= '9') || c == ',' || c == ' '; });
 }
 
 void measure(const AlgorithmResults::Grouped& r, Measure& m) {
@@ -111,16 +108,13 @@ void measure(const AlgorithmResults::PathGrouped& r, Measure& m) {
     for (const auto& [key, values] : p.sample_values) {
       path.assign(first).append(".").append(key);
       FieldSize& size = m.add(path, total_length(values));
-      if (!values.empty() && std::all_of(values.begin(), values.end(), is_numeric_offsets))
-        size.numeric_offsets = true;
+      if (!values.empty() && std::all_of(values.begin(), values.end(), is_numeric_offsets)) size.numeric_offsets = true;
     }
   }
   m.add_if_positive(SINGLETONS, content_length(r.singletons));
 }
 
-bool is_pseudo_field(std::string_view path) {
-  return !path.empty() && path.front() == '(' && path.back() == ')';
-}
+bool is_pseudo_field(std::string_view path) { return !path.empty() && path.front() == '(' && path.back() == ')'; }
 
 // The whole number nearest to the exact value of `x`, an exact half going to
 // the even neighbour (std::to_chars rounds the exact binary value).
@@ -177,9 +171,8 @@ CostPreviewOutput cost_preview(const AnalysisOutput& output) {
       report.warning = std::string(SINGLE_OBJECT_WARNING);
   }
 
-  const bool json_layout =
-      std::holds_alternative<AlgorithmResults::SchemaGrouped>(output.results.layout) ||
-      std::holds_alternative<AlgorithmResults::PathGrouped>(output.results.layout);
+  const bool json_layout = std::holds_alternative<AlgorithmResults::SchemaGrouped>(output.results.layout) ||
+                           std::holds_alternative<AlgorithmResults::PathGrouped>(output.results.layout);
   if (json_layout && !report.warning) {
     std::vector<std::string> args;
     std::unordered_set<std::string, hash::TextHash, std::equal_to<>> taken;

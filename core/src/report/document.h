@@ -1,10 +1,9 @@
-// The result document of every analysis, its JSON form, the OutputBuilder
-// that the build operations consume, and the two editing operations.
-//
-// Build operations live in output_<topic>.cpp, one file per analysis.
+// The result document of every analysis: its metadata, its summary and its
+// results in one of four layouts. The builds fill it (report/build.h), top
+// and label edit it (report/edits.h), and it is written as JSON
+// (report/document_json.h) or Markdown (report/markdown.h).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,10 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "analyses/score_stats.h"
 #include "base/text_list_map.h"
-#include "input/entry.h"
-#include "input/keyed_groups.h"
-#include "json/value.h"
 
 namespace morvane {
 
@@ -56,13 +53,6 @@ struct OutlierOutput {
   std::uint64_t line_number = 0;
   std::string reason;
   double score = 0.0;
-};
-
-struct ScoreStatsOutput {
-  double min = 0.0;
-  double max = 0.0;
-  double mean = 0.0;
-  double median = 0.0;
 };
 
 struct ThresholdInfo {
@@ -125,56 +115,5 @@ struct AnalysisOutput {
   AnalysisSummary summary;
   AlgorithmResults results;
 };
-
-// The document as indented JSON.
-std::string to_json(const AnalysisOutput& output);
-
-class TemplateExtractor;
-class EditDistanceClusterer;
-class NgramOutlierDetector;
-class SubtreeFinder;
-struct SchemaCluster;
-
-// The input of one build. Each build operation consumes the builder
-// (call it on an rvalue: std::move(builder).build_from_...).
-struct OutputBuilder {
-  std::optional<std::uint64_t> budget;
-  std::vector<Entry> entries;
-  std::optional<std::string> input_file;
-
-  AnalysisOutput build_from_templates(const TemplateExtractor& extractor) &&;
-  AnalysisOutput build_from_clusters(const EditDistanceClusterer& clusterer) &&;
-  AnalysisOutput build_from_value_groups(const std::string& field, const KeyedGroups& groups,
-                                         const std::vector<std::size_t>& ungrouped,
-                                         const std::vector<json::Value>& values) &&;
-  AnalysisOutput build_from_entry_slot_groups(std::uint64_t slot, const KeyedGroups& groups,
-                                              const std::vector<std::size_t>& ungrouped,
-                                              const std::vector<Entry>& entries) &&;
-  AnalysisOutput build_from_ngrams(const NgramOutlierDetector& detector) &&;
-  AnalysisOutput build_from_schemas(const std::vector<SchemaCluster>& clusters,
-                                    const std::vector<json::Value>& values) &&;
-  AnalysisOutput build_from_subtree(const SubtreeFinder& finder, const json::Value& root) &&;
-};
-
-// ---- Shared builder rules -------------------------------------------------
-
-// "group_" + 0-based position, and so on.
-std::string make_id(std::string_view prefix, std::size_t position);
-
-// (count / total) * 100, division first; 0.0 when total is 0.
-double percentage(std::uint64_t count, std::uint64_t total);
-
-// The first line number of each entry named by `positions`, in their order;
-// positions outside `entries` are skipped.
-std::vector<std::uint64_t> first_line_numbers(const std::vector<Entry>& entries,
-                                              const std::vector<std::size_t>& positions);
-
-// Inclusive runs of consecutive line numbers, ascending.
-std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(std::vector<std::uint64_t> numbers);
-
-// ---- Editing operations -----------------------------------------------------
-
-void apply_top(AnalysisOutput& output, std::uint64_t n);
-void apply_label(AnalysisOutput& output, const std::string& field);
 
 }  // namespace morvane

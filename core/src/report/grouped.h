@@ -3,12 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "input/entry.h"
-#include "report/document.h"
+#include "report/build.h"
 
 namespace morvane {
 
@@ -17,15 +16,27 @@ namespace morvane {
 // the sum of the entries' content bytes. 0.0 without entries or input bytes.
 double calculate_reduction_ratio(const std::vector<Entry>& entries, const std::vector<GroupOutput>& groups);
 
-// Cuts both lists to a budget of output lines: at most (b - 6) / 15 groups,
-// then at most (b - (15 * kept + 9)) / 9 outliers, in unsigned arithmetic
-// that stops at 0. Returns what becomes `budget_applied`: nothing without a
-// budget, otherwise whether anything was dropped.
-std::optional<bool> apply_grouped_budget(std::optional<std::uint64_t> budget, std::vector<GroupOutput>& groups,
-                                         std::vector<OutlierOutput>& outliers);
+// The outliers of the template and cluster builds: for every group of
+// exactly one member inside the entry list, in group order, "outlier_<n>"
+// with that entry's text and first line number, the reason "rare_pattern"
+// and the score 1 / (number of entries). `members_of(group)` gives a group's
+// member positions.
+template <class Groups, class MembersOf>
+std::vector<OutlierOutput> rare_pattern_outliers(const std::vector<Entry>& entries, const Groups& groups,
+                                                 MembersOf members_of) {
+  std::vector<OutlierOutput> outliers;
+  for (const auto& group : groups) {
+    const auto& members = members_of(group);
+    if (members.size() != 1 || members.front() >= entries.size()) continue;
+    const Entry& entry = entries[members.front()];
+    outliers.push_back({make_id("outlier_", outliers.size()), entry.content(), entry.first_line_number(),
+                        "rare_pattern", 1.0 / static_cast<double>(entries.size())});
+  }
+  return outliers;
+}
 
 // The end of every grouped build: the summary from the uncut lists, the
-// line-budget cut, the metadata and the layout. Releases the builder's entries.
+// line-budget cut and the document (finish_document).
 AnalysisOutput finish_grouped(OutputBuilder& builder, std::string algorithm, std::uint64_t total,
                               double reduction_ratio, std::uint64_t largest, std::vector<GroupOutput> groups,
                               std::vector<OutlierOutput> outliers);

@@ -22,5 +22,4 @@ std::vector<std::string> backtick_quote(const std::vector<std::string>& values);
 // The first sample of each distinct content, in list order.
 std::vector<const SampleEntry*> distinct_samples(const std::vector<SampleEntry>& samples);
 
-
 }  // namespace morvane

@@ -9,24 +9,8 @@
 namespace morvane {
 namespace {
 
-// Byte length of the decimal digit at `i`, or 0.
-inline std::size_t digit_at(std::string_view s, std::size_t i) {
-  if (i >= s.size()) return 0;
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return (b >= '0' && b <= '9') ? 1 : 0;
-  const text::Decoded d = text::decode(s, i);
-  return text::is_decimal_digit(d.cp) ? d.length : 0;
-}
-
-// Advances `i` over exactly `n` digits; false (and `i` unspecified) if fewer.
-inline bool digits(std::string_view s, std::size_t& i, int n) {
-  for (; n > 0; --n) {
-    const std::size_t len = digit_at(s, i);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
+using text::digit_at;
+using text::digits;
 
 // Advances `i` over a run of one or more digits, as long as it goes.
 inline bool digit_run(std::string_view s, std::size_t& i) {
@@ -52,8 +36,8 @@ inline void optional_fraction(std::string_view s, std::size_t& i) {
 // Whole word is DDDD-DD-DD.
 bool is_date(std::string_view w) {
   std::size_t i = 0;
-  return digits(w, i, 4) && byte_is(w, i, '-') && digits(w, ++i, 2) && byte_is(w, i, '-') &&
-         digits(w, ++i, 2) && i == w.size();
+  return digits(w, i, 4) && byte_is(w, i, '-') && digits(w, ++i, 2) && byte_is(w, i, '-') && digits(w, ++i, 2) &&
+         i == w.size();
 }
 
 bool all_lower_hex(std::string_view w) {
@@ -138,14 +122,26 @@ bool is_ascii_day_or_month_name(std::string_view w) {
   // byte into a letter.
   const auto lower = [&w](std::size_t i) { return static_cast<unsigned char>(w[i] | 0x20); };
   switch (key3(lower(0), lower(1), lower(2))) {
-    case key3("mon"): case key3("tue"): case key3("wed"): case key3("thu"): case key3("fri"):
-    case key3("sat"): case key3("sun"):
-    case key3("jan"): case key3("feb"): case key3("mar"): case key3("apr"): case key3("may"):
-    case key3("jun"): case key3("jul"): case key3("aug"): case key3("sep"): case key3("oct"):
-    case key3("nov"): case key3("dec"):
-      return true;
-    default:
-      return false;
+    case key3("mon"):
+    case key3("tue"):
+    case key3("wed"):
+    case key3("thu"):
+    case key3("fri"):
+    case key3("sat"):
+    case key3("sun"):
+    case key3("jan"):
+    case key3("feb"):
+    case key3("mar"):
+    case key3("apr"):
+    case key3("may"):
+    case key3("jun"):
+    case key3("jul"):
+    case key3("aug"):
+    case key3("sep"):
+    case key3("oct"):
+    case key3("nov"):
+    case key3("dec"): return true;
+    default: return false;
   }
 }
 
@@ -161,8 +157,8 @@ namespace patterns {
 
 std::size_t iso_timestamp_length(std::string_view s, std::size_t start) {
   std::size_t i = start;
-  if (!digits(s, i, 4) || !byte_is(s, i, '-') || !digits(s, ++i, 2) || !byte_is(s, i, '-') ||
-      !digits(s, ++i, 2) || i >= s.size()) {
+  if (!digits(s, i, 4) || !byte_is(s, i, '-') || !digits(s, ++i, 2) || !byte_is(s, i, '-') || !digits(s, ++i, 2) ||
+      i >= s.size()) {
     return 0;
   }
   if (s[i] == 'T') {
@@ -172,8 +168,7 @@ std::size_t iso_timestamp_length(std::string_view s, std::size_t start) {
     if (!text::is_white_space(d.cp)) return 0;
     i += d.length;
   }
-  if (!digits(s, i, 2) || !byte_is(s, i, ':') || !digits(s, ++i, 2) || !byte_is(s, i, ':') ||
-      !digits(s, ++i, 2)) {
+  if (!digits(s, i, 2) || !byte_is(s, i, ':') || !digits(s, ++i, 2) || !byte_is(s, i, ':') || !digits(s, ++i, 2)) {
     return 0;
   }
   optional_fraction(s, i);
@@ -192,8 +187,7 @@ std::size_t iso_timestamp_length(std::string_view s, std::size_t start) {
 
 std::size_t time_of_day_length(std::string_view s, std::size_t start) {
   std::size_t i = start;
-  if (!digits(s, i, 2) || !byte_is(s, i, ':') || !digits(s, ++i, 2) || !byte_is(s, i, ':') ||
-      !digits(s, ++i, 2)) {
+  if (!digits(s, i, 2) || !byte_is(s, i, ':') || !digits(s, ++i, 2) || !byte_is(s, i, ':') || !digits(s, ++i, 2)) {
     return 0;
   }
   optional_fraction(s, i);

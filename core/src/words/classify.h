@@ -27,10 +27,9 @@
 #include <string_view>
 
 #include "base/bytes.h"
+#include "words/kinds.h"
 
 namespace morvane {
-
-enum class PatternKind { Timestamp, Date, Number, Identifier, Duration, IpAddress, Unclassified };
 
 struct PatternMatcher {
   // Pure; never fails. Any text is accepted (invalid UTF-8 bytes match no
@@ -50,10 +49,10 @@ std::size_t time_of_day_length(std::string_view text, std::size_t i);
 // Byte classes, by which the classifier rules out tests at a word's first
 // byte.
 enum : std::uint8_t {
-  kDigit = 1,      // 0-9
-  kLowerHex = 2,   // a-f
-  kUpperHex = 4,   // A-F
-  kNonAscii = 8,   // possibly a non-ASCII digit or whitespace character
+  kDigit = 1,     // 0-9
+  kLowerHex = 2,  // a-f
+  kUpperHex = 4,  // A-F
+  kNonAscii = 8,  // possibly a non-ASCII digit or whitespace character
 };
 
 constexpr std::array<std::uint8_t, 256> make_byte_classes() {

@@ -22,38 +22,10 @@
 #endif
 
 #include "words/classify.h"
-#include "words/tokenizer.h"
+#include "words/kinds.h"
+#include "words/timestamp.h"
 
 namespace morvane::token_scan {
-
-// Start and end byte of a timestamp match, {npos, npos} for none.
-struct Span {
-  std::size_t begin;
-  std::size_t end;
-};
-inline constexpr std::size_t npos = std::string_view::npos;
-
-// The first TIMESTAMP_PATTERN match at or after byte `from` of `line`.
-// kVector picks the 16-byte scans where SSE2 is there (false: the plain
-// ones, which the tests compare with them).
-template <bool kVector>
-Span next_timestamp(std::string_view line, std::size_t from);
-extern template Span next_timestamp<true>(std::string_view, std::size_t);
-extern template Span next_timestamp<false>(std::string_view, std::size_t);
-
-// The token kind of a classified word.
-inline constexpr TokenKind kind_of(PatternKind k) {
-  switch (k) {
-    case PatternKind::Timestamp: return TokenKind::Timestamp;
-    case PatternKind::Date: return TokenKind::Date;
-    case PatternKind::Number: return TokenKind::Number;
-    case PatternKind::Identifier: return TokenKind::Identifier;
-    case PatternKind::Duration: return TokenKind::Duration;
-    case PatternKind::IpAddress: return TokenKind::IpAddress;
-    case PatternKind::Unclassified: return TokenKind::Word;
-  }
-  return TokenKind::Word;
-}
 
 // The scan takes the separators of this many bytes at a time, as bits.
 inline constexpr std::size_t kBlock = 64;
@@ -93,10 +65,10 @@ inline std::uint64_t separators_sse2(std::string_view line, std::size_t base) {
     const auto eq = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
     // ( ) differ in the low bit, [ { and ] } in bit 5.
     const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-    const __m128i sep = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(eq(v, ' '), eq(v, '\t')), _mm_or_si128(eq(v, '\0'), eq(v, ','))),
-        _mm_or_si128(_mm_or_si128(eq(v, ';'), eq(_mm_or_si128(v, _mm_set1_epi8(1)), ')')),
-                     _mm_or_si128(eq(lower, '{'), eq(lower, '}'))));
+    const __m128i sep =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(eq(v, ' '), eq(v, '\t')), _mm_or_si128(eq(v, '\0'), eq(v, ','))),
+                     _mm_or_si128(_mm_or_si128(eq(v, ';'), eq(_mm_or_si128(v, _mm_set1_epi8(1)), ')')),
+                                  _mm_or_si128(eq(lower, '{'), eq(lower, '}'))));
     return static_cast<unsigned>(_mm_movemask_epi8(sep));
   };
   const auto load = [p](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
@@ -147,7 +119,7 @@ template <bool kVector, class Sink>
 void scan(std::string_view line, Sink& sink) {
   const std::size_t n = line.size();
   const char* const s = line.data();
-  Span mark = next_timestamp<kVector>(line, 0);
+  patterns::Span mark = patterns::next_timestamp<kVector>(line, 0);
   bool in_mark = false;
   // The next mark: the match's start, or its end once inside it.
   std::size_t cut = mark.begin;
@@ -168,7 +140,7 @@ void scan(std::string_view line, Sink& sink) {
         }
         word_start = cut;
         if (in_mark) {
-          mark = next_timestamp<kVector>(line, cut);
+          mark = patterns::next_timestamp<kVector>(line, cut);
           cut = mark.begin;
         } else {
           cut = mark.end;

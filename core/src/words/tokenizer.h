@@ -12,28 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "words/classify.h"
+#include "words/kinds.h"
 
 namespace morvane {
-
-// The timestamp-marking expression. Matches are found left to right without
-// overlap; at one start the date-with-time alternative wins over the time
-// alone. "\d" is any Unicode decimal digit, "\s" any White_Space character.
-inline constexpr std::string_view TIMESTAMP_PATTERN =
-    "\\d{4}-\\d{2}-\\d{2}[\\sT]\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?(Z|[+-]\\d{2}:?\\d{2})?|\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?";
-
-// Token kinds in their fixed order. The first seven carry the word's text.
-enum class TokenKind : std::uint8_t {
-  Word,
-  Number,
-  Timestamp,
-  Date,
-  Identifier,
-  Duration,
-  IpAddress,
-  Whitespace,
-  Punctuation,
-};
 
 // One piece of a line. `text` views the tokenized line (which must outlive
 // the token): the word for the text-carrying kinds, the one character for
@@ -58,12 +39,6 @@ struct Tokenizer {
   // The line with every TIMESTAMP_PATTERN match enclosed in NUL characters.
   static std::string preprocess_timestamps(std::string_view line);
 };
-
-namespace detail {
-// Tokenizer::tokenize_into with plain scalar scans in place of the vector
-// ones (where those are built), for the tests that compare the two.
-void tokenize_into_portable(std::string_view line, std::vector<Token>& out);
-}  // namespace detail
 
 // The text-carrying tokens (all but Whitespace and Punctuation), in order:
 // element N is slot N of the line.

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/line_entries.h"
 #include "base/text.h"
+#include "testing/line_entries.h"
 
 namespace morvane {
 namespace {
@@ -40,11 +40,22 @@ TEST(NgramExtraction, CutsWordsAtWhiteSpaceAndDelimiters) {
       {2, "", {""}},
       {2, "[](){}:,;\"' \t", {""}},
       {2, "a\tb", {"a b"}},
-      {2, "a\r\n\x0b\x0c" "b", {"a b"}},
+      {2,
+       "a\r\n\x0b\x0c"
+       "b",
+       {"a b"}},
       {1, "a.b=c-d/e|f<g>h 42", {"a.b=c-d/e|f<g>h", "42"}},
       {1, "Aa aA", {"Aa", "aA"}},
       // NEL, no-break space, ideographic space separate; zero-width space does not.
-      {1, "a\xC2\x85" "b\xC2\xA0" "c\xE3\x80\x80" "d\xE2\x80\x8B" "e", {"a", "b", "c", "d\xE2\x80\x8B" "e"}},
+      {1,
+       "a\xC2\x85"
+       "b\xC2\xA0"
+       "c\xE3\x80\x80"
+       "d\xE2\x80\x8B"
+       "e",
+       {"a", "b", "c",
+        "d\xE2\x80\x8B"
+        "e"}},
       {3, "one two", {"one two"}},
       {3, "one two three four", {"one two three", "two three four"}},
       {0, "a b", {"", "", ""}},  // zero words per n-gram: one per start position
@@ -66,7 +77,7 @@ TEST(NgramOutlierDetector, ScoresTheWorkedExample) {
   EXPECT_EQ(d.scores[2], (std::pair<std::uint64_t, double>{1, 2.0 / 3.0}));
   EXPECT_EQ(d.threshold, 0.33336666666666664);
   EXPECT_FALSE(d.given_threshold.has_value());
-  const ScoreStats s = d.get_score_stats();
+  const ScoreStatsOutput s = d.get_score_stats();
   EXPECT_EQ(s.min, 1.0 / 3.0);
   EXPECT_EQ(s.max, 2.0 / 3.0);
   EXPECT_EQ(s.mean, 0.5555555555555555);
@@ -127,7 +138,7 @@ TEST(NgramOutlierDetector, EdgeInputs) {
     const NgramOutlierDetector d = detector_of(2, 0.0, {});
     EXPECT_TRUE(d.scores.empty());
     EXPECT_EQ(d.threshold, 0.0);
-    const ScoreStats s = d.get_score_stats();
+    const ScoreStatsOutput s = d.get_score_stats();
     EXPECT_EQ(std::vector<double>({s.min, s.max, s.mean, s.median}), std::vector<double>(4, 0.0));
     EXPECT_TRUE(d.get_top_ngrams(10).empty());
   }
@@ -169,8 +180,8 @@ Strings plain_words(std::string_view s) {
   std::string word;
   for (std::size_t i = 0; i < s.size();) {
     const text::Decoded d = text::decode(s, i);
-    const bool separator =
-        text::is_white_space(d.cp) || (d.cp < 128 && NGRAM_DELIMITERS.find(static_cast<char>(d.cp)) != std::string_view::npos);
+    const bool separator = text::is_white_space(d.cp) ||
+                           (d.cp < 128 && NGRAM_DELIMITERS.find(static_cast<char>(d.cp)) != std::string_view::npos);
     if (separator) {
       if (!word.empty()) words.push_back(word);
       word.clear();

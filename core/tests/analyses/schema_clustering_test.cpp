@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/shapes_oracle.h"
+#include "testing/shared_data.h"
 
 namespace morvane {
 namespace {
@@ -102,8 +103,8 @@ TEST(SchemaClusterer, AgreesWithPlainFirstFitOnGeneratedDocuments) {
     values.push_back(parsed("{}"));
     for (std::size_t depth : {0u, 1u, 2u}) {
       for (double threshold : thresholds) {
-        const std::string context =
-            "seed " + std::to_string(seed) + " depth " + std::to_string(depth) + " threshold " + std::to_string(threshold);
+        const std::string context = "seed " + std::to_string(seed) + " depth " + std::to_string(depth) + " threshold " +
+                                    std::to_string(threshold);
         expect_same_clusters(clustered(values, threshold, depth).clusters,
                              oracle::plain_schema_clusters(values, threshold, depth), context);
       }
@@ -123,7 +124,7 @@ TEST(SchemaClusterer, SharedDocumentsPlaceEveryObjectValueOnce) {
     const char* member;  // the list of values: this member's elements, or all member values
   };
   for (const Case& c : {Case{"json/twitter.json", "statuses"}, Case{"json/citm_catalog.json", nullptr}}) {
-    const std::optional<std::string> text = oracle::data_file(c.file);
+    const std::optional<std::string> text = testing::data_file(c.file);
     if (!text) GTEST_SKIP() << "shared data folder absent: " << c.file;
     const json::Value document = parsed(*text);
     std::vector<json::Value> values;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testing/shapes_oracle.h"
+#include "testing/shared_data.h"
 
 namespace morvane {
 namespace {
@@ -169,7 +170,7 @@ namespace {
 
 TEST(SubtreeFinder, SharedDocumentsPlaceEveryObjectOnce) {
   for (const char* name : {"json/twitter.json", "json/citm_catalog.json"}) {
-    const std::optional<std::string> text = oracle::data_file(name);
+    const std::optional<std::string> text = testing::data_file(name);
     if (!text) GTEST_SKIP() << "shared data folder absent: " << name;
     json::Array values;
     values.push_back(parsed(*text));

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "input/entry_parser.h"
-#include "testing/classify_oracle.h"
+#include "testing/pattern_words.h"
+#include "testing/shared_data.h"
 
 namespace morvane {
 namespace {
@@ -123,8 +124,8 @@ TEST(TemplateGroup, NameTakesUpToFiveMeaningfulLiterals) {
       {"a b c d e f", "a b c d e"},
       {"10:00:00 42 (7)", "Pattern"},
       {"", "Pattern"},
-      {"x : y {z}", "x y z"},        // a lone ":" is structural
-      {"\xC2\xA0 key=v", "key=v"},    // a blank literal is skipped
+      {"x : y {z}", "x y z"},            // a lone ":" is structural
+      {"\xC2\xA0 key=v", "key=v"},       // a blank literal is skipped
       {"\xC2\xA0x ::", "\xC2\xA0x ::"},  // taken texts are not trimmed; "::" is two bytes
   };
   for (const Case& c : cases) {
@@ -144,8 +145,8 @@ TEST(Template, MatchesExactlyTheTokenListsItWasMadeFrom) {
     bool matches;
   };
   const Case cases[] = {
-      {"id 7 (x) done", true},  {"id 7 (x)\tdone", true}, {"id 7.5 (x) done", true},
-      {"id 7s (x) done", false}, {"id x (x) done", false}, {"id 7 (y) done", false},
+      {"id 7 (x) done", true},   {"id 7 (x)\tdone", true},  {"id 7.5 (x) done", true},
+      {"id 7s (x) done", false}, {"id x (x) done", false},  {"id 7 (y) done", false},
       {"id 7 [x] done", false},  {"id 7 (x) done ", false}, {"id 7 (x)done", false},
   };
   for (const Case& c : cases) EXPECT_EQ(t.matches(Tokenizer::tokenize(c.line)), c.matches) << c.line;
@@ -153,8 +154,9 @@ TEST(Template, MatchesExactlyTheTokenListsItWasMadeFrom) {
 
 // Lines from a small vocabulary, so that many share a template.
 std::string random_template_line(std::mt19937_64& rng) {
-  static const char* const pieces[] = {"user", "a", "=", "42", "7", "10:00:00", "2024-01-01", "fe80::1", "5ms",
-                                       "1.2.3.4", "deadbeef", " ", " ", "\t", "(", ",", "]", "x=1"};
+  static const char* const pieces[] = {"user",       "a",       "=",   "42",      "7",        "10:00:00",
+                                       "2024-01-01", "fe80::1", "5ms", "1.2.3.4", "deadbeef", " ",
+                                       " ",          "\t",      "(",   ",",       "]",        "x=1"};
   std::string line;
   const std::size_t n = rng() % 6;
   for (std::size_t i = 0; i < n; ++i) line += pieces[rng() % std::size(pieces)];
@@ -196,14 +198,16 @@ TEST(TemplateExtractor, ShapeLookupGivesTheSameGroupsAsTheFirstFitScan) {
   for (const Case& c : cases) {
     std::mt19937_64 rng(5);
     std::vector<std::string> lines;
-    for (int i = 0; i < c.lines; ++i) lines.push_back(i % 4 == 0 ? testing::random_line(rng) : random_template_line(rng));
+    for (int i = 0; i < c.lines; ++i)
+      lines.push_back(i % 4 == 0 ? testing::random_line(rng) : random_template_line(rng));
     const LineEntries input(std::move(lines));
     const std::vector<TemplateGroup> plain = first_fit_groups(input.entries());
     TemplateExtractor extractor;
     extractor.shape_hash_mask = c.hash_mask;
     extractor.process(input.entries());
     ASSERT_EQ(extractor.groups().size(), plain.size()) << c.hash_mask;
-    for (std::size_t g = 0; g < plain.size(); ++g) ASSERT_EQ(show(extractor.groups()[g]), show(plain[g])) << c.hash_mask;
+    for (std::size_t g = 0; g < plain.size(); ++g)
+      ASSERT_EQ(show(extractor.groups()[g]), show(plain[g])) << c.hash_mask;
   }
 }
 

@@ -36,12 +36,44 @@ TEST(Text, PropertiesAndCaseMapping) {
   EXPECT_TRUE(is_white_space(U'\u3000'));
   EXPECT_TRUE(is_white_space(U'\u0085'));
   EXPECT_FALSE(is_white_space(U'\u200B'));
-  EXPECT_TRUE(is_decimal_digit(U'\u0663'));  // ARABIC-INDIC DIGIT THREE
+  EXPECT_TRUE(is_decimal_digit(U'\u0663'));   // ARABIC-INDIC DIGIT THREE
   EXPECT_FALSE(is_decimal_digit(U'\u00B2'));  // superscript two is No, not Nd
   EXPECT_TRUE(is_grapheme_extend(U'\u0301'));
-  EXPECT_EQ(to_upper("stra\xC3\x9F" "e"), "STRASSE");
+  EXPECT_EQ(to_upper("stra\xC3\x9F"
+                     "e"),
+            "STRASSE");
   EXPECT_EQ(to_lower("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");
   EXPECT_EQ(to_upper("warn"), "WARN");
+}
+
+TEST(Text, DigitsAreUnicodeDecimalDigitsOfAnyWidth) {
+  struct Case {
+    std::string_view text;
+    int count;
+    bool taken;
+    std::size_t end;  // where `i` stops when the digits are taken
+  };
+  const Case cases[] = {
+      {"2024-", 4, true, 4},
+      {"\xD9\xA2\xD9\xA0x", 2, true, 4},  // ARABIC-INDIC TWO, ZERO
+      {"\xF0\x9D\x9F\x96"
+       "7",
+       2, true, 5},                // MATHEMATICAL BOLD EIGHT, then 7
+      {"12", 3, false, 0},         // the text ends first
+      {"1\xC2\xB2", 2, false, 0},  // superscript two is not Nd
+      {"1\xD9", 2, false, 0},      // a cut-off sequence
+      {"a1", 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::size_t i = 0;
+    EXPECT_EQ(digits(c.text, i, c.count), c.taken) << c.text;
+    if (c.taken) {
+      EXPECT_EQ(i, c.end) << c.text;
+    }
+  }
+  EXPECT_EQ(digit_at("x\xD9\xA3", 1), 2u);
+  EXPECT_EQ(digit_at("x\xD9\xA3", 0), 0u);
+  EXPECT_EQ(digit_at("7", 1), 0u);  // past the end
 }
 
 TEST(Text, TrimAndPrefixes) {
@@ -50,9 +82,12 @@ TEST(Text, TrimAndPrefixes) {
       {" \t ", ""},
       {"", ""},
       {" a", "a"},
-      {"a\xE3\x80\x80", "a"},              // ends in ideographic space
-      {"\xE3\x80" "a", "\xE3\x80" "a"},    // a cut-off sequence, then ASCII
-      {"\xC2\xA0", ""},                    // no-break space alone
+      {"a\xE3\x80\x80", "a"},  // ends in ideographic space
+      {"\xE3\x80"
+       "a",
+       "\xE3\x80"
+       "a"},             // a cut-off sequence, then ASCII
+      {"\xC2\xA0", ""},  // no-break space alone
   };
   for (const auto& [text, trimmed] : trims) EXPECT_EQ(trim(text), trimmed) << text;
   EXPECT_EQ(char_count("h\xC3\xA9llo"), 5u);

@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/unicode_regex.h"
+#include "testing/shared_data.h"
 
 namespace morvane {
 namespace {
@@ -92,30 +89,12 @@ TEST(EntryParser, BlockModeStartsEntriesAtTimestamps) {
        {{1, {"header"}}, {2, {"2024-01-01 10:00:00 start", "  detail"}}, {4, {"[2024-01-01 10:00:01] next"}}}},
       {"a\nb\nc", {{1, {"a"}}, {2, {"b"}}, {3, {"c"}}}},  // no timestamps: one entry per line
       {"2024-01-01 10:00:00 a\nb\nc", {{1, {"2024-01-01 10:00:00 a", "b", "c"}}}},
-      {"x\ny\n2024-01-01 10:00:00 a\r\n\r\nb\r\n",
-       {{1, {"x", "y"}}, {3, {"2024-01-01 10:00:00 a", "", "b"}}}},
-      {"(2024/01/01T10:00:00\n2024-01-02 10:00:00\n",
-       {{1, {"(2024/01/01T10:00:00"}}, {2, {"2024-01-02 10:00:00"}}}},
+      {"x\ny\n2024-01-01 10:00:00 a\r\n\r\nb\r\n", {{1, {"x", "y"}}, {3, {"2024-01-01 10:00:00 a", "", "b"}}}},
+      {"(2024/01/01T10:00:00\n2024-01-02 10:00:00\n", {{1, {"(2024/01/01T10:00:00"}}, {2, {"2024-01-02 10:00:00"}}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shapes(EntryParser(ParseMode::Block).parse(c.text)), c.entries) << c.text;
   }
-}
-
-// A copy of a block entry has its own list of further lines.
-TEST(Entry, CopiesOwnTheirFurtherLines) {
-  Entry block = Entry::from_line("start", 4);
-  block.append_line("detail");
-  Entry copy = block;
-  copy.append_line("more");
-  Entry assigned = Entry::from_line("x", 1);
-  assigned = copy;
-  block.append_line("other");
-  EXPECT_EQ(block.content(), "start\ndetail\nother");
-  EXPECT_EQ(copy.content(), "start\ndetail\nmore");
-  EXPECT_EQ(assigned.content(), "start\ndetail\nmore");
-  EXPECT_EQ(assigned.line_numbers(), (std::vector<std::uint64_t>{4, 5, 6}));
-  EXPECT_EQ(Entry(Entry::from_line("one", 9)).line_count(), 1u);
 }
 
 TEST(EntryParser, BlockModeWithPattern) {
@@ -165,16 +144,11 @@ TEST(EntryParser, InvalidPatternMessage) {
 }
 
 TEST(EntryParser, EveryLineOfRealLogsLandsOnceInOrder) {
-  const std::filesystem::path dir = std::filesystem::path(MORVANE_DATA_DIR) / "logs";
-  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no log data at " << dir;
+  const auto logs = testing::read_logs();
+  if (logs.empty()) GTEST_SKIP() << "no logs in " << MORVANE_DATA_DIR;
   const std::vector<EntryParser> parsers = {EntryParser(ParseMode::Line), EntryParser(ParseMode::Block),
                                             with_pattern(R"(^\S+\s)"), with_pattern("(?i)error")};
-  int logs = 0;
-  for (const auto& file : std::filesystem::directory_iterator(dir)) {
-    if (file.path().extension() != ".log") continue;
-    ++logs;
-    std::ifstream in(file.path(), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto& [file, text] : logs) {
     // The lines as they should come out: "\r\n" ends read as "\n", and a
     // final line end opens no further line.
     std::string expected;
@@ -187,18 +161,18 @@ TEST(EntryParser, EveryLineOfRealLogsLandsOnceInOrder) {
       std::string joined;
       std::uint64_t next = 1;
       for (const Entry& e : entries) {
-        EXPECT_EQ(e.first_line_number(), next) << file.path();
+        EXPECT_EQ(e.first_line_number(), next) << file;
         next += e.line_count();
         if (!joined.empty() || e.first_line_number() > 1) joined.push_back('\n');
         e.append_content(joined);
       }
-      EXPECT_TRUE(joined == expected) << file.path();
+      EXPECT_TRUE(joined == expected) << file;
       if (parser.mode == ParseMode::Line) {
         EXPECT_EQ(entries.size(), next - 1);
       }
     }
   }
-  EXPECT_EQ(logs, 16);
+  EXPECT_EQ(logs.size(), 16u);
 }
 
 TEST(EntryParser, HundredMegabyteLine) {
@@ -230,7 +204,9 @@ TEST(TimestampPrefix, Examples) {
       {"2024-01-01\t10:00:00 x", true},
       {"(2024/01/01T10:00:00", true},
       {"[2024-01/02 10:00:00]", true},  // separators chosen independently
-      {"2024-01-01\xE3\x80\x80" "10:00:00", true},  // U+3000 is White_Space
+      {"2024-01-01\xE3\x80\x80"
+       "10:00:00",
+       true},                                                     // U+3000 is White_Space
       {"\xD9\xA2\xD9\xA0\xD9\xA2\xD9\xA4-01-01 10:00:00", true},  // Arabic-Indic digits
       {" 2024-01-01 10:00:00", false},
       {"2024-01-01 10:00", false},
@@ -238,7 +214,9 @@ TEST(TimestampPrefix, Examples) {
       {"[(2024-01-01 10:00:00", false},
       {"2024-01-01t10:00:00", false},
       {"2024-1-01 10:00:00", false},
-      {"2024-01-01\xE2\x80\x8B" "10:00:00", false},  // U+200B is not White_Space
+      {"2024-01-01\xE2\x80\x8B"
+       "10:00:00",
+       false},  // U+200B is not White_Space
       {"2024-01-01 10:00:0\xFF", false},
       {"", false},
   };
@@ -250,8 +228,8 @@ TEST(TimestampPrefix, Examples) {
 std::string near_timestamp(std::mt19937& rng) {
   const std::vector<std::string> digits = {"0", "5", "9", "\xD9\xA3", "\xEF\xBC\x91", "\xE0\xA5\xA9"};
   const std::vector<std::string> not_digits = {"a", "\xC2\xB2", "\xFF", "\xD9", "", " ", "-"};
-  const std::vector<std::string> spaces = {" ", "\t", "\n", "\x0B", "\xC2\x85", "\xC2\xA0", "\xE3\x80\x80",
-                                           "\xE2\x80\xA8", "T"};
+  const std::vector<std::string> spaces = {" ",        "\t",           "\n",           "\x0B", "\xC2\x85",
+                                           "\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\xA8", "T"};
   const std::vector<std::string> not_spaces = {"t", "\xE2\x80\x8B", "_", "", "  "};
   std::uniform_int_distribution<int> percent(0, 99);
   const auto pick = [&](const std::vector<std::string>& good, const std::vector<std::string>& bad) {
@@ -261,9 +239,12 @@ std::string near_timestamp(std::mt19937& rng) {
   const auto literal = [&](std::vector<std::string> good) { return pick(good, {"", ".", "x", ":"}); };
   std::string line;
   const int open = percent(rng);
-  if (open < 20) line += "[";
-  else if (open < 30) line += "(";
-  else if (open < 33) line += " ";
+  if (open < 20)
+    line += "[";
+  else if (open < 30)
+    line += "(";
+  else if (open < 33)
+    line += " ";
   for (int i = 0; i < 4; ++i) line += pick(digits, not_digits);
   line += literal({"-", "/"});
   for (int i = 0; i < 2; ++i) line += pick(digits, not_digits);
@@ -302,114 +283,6 @@ TEST(TimestampPrefix, AgreesWithCompiledPattern) {
   // Both outcomes are well represented.
   EXPECT_GT(matched, 2000);
   EXPECT_LT(matched, 18000);
-}
-
-// ---- Unicode classes of user patterns ---------------------------------------
-
-TEST(UnicodeClasses, RewrittenInsideAndOutsideBrackets) {
-  struct Case {
-    std::string pattern, text;
-    bool matches;
-  };
-  const std::string arabic_three = "\xD9\xA3", ideographic_space = "\xE3\x80\x80", e_acute = "\xC3\xA9";
-  const Case cases[] = {
-      {R"(^\d$)", arabic_three, true},
-      {R"(^\D$)", arabic_three, false},
-      {R"(^\D$)", "x", true},
-      {R"(^[\d]$)", arabic_three, true},
-      {R"(^[^\d]$)", arabic_three, false},
-      {R"(^[^\D]$)", arabic_three, true},
-      {R"(^\d$)", "\xC2\xB2", false},  // superscript two is not Nd
-      {R"(^\s$)", ideographic_space, true},
-      {R"(^\s$)", "\n", true},
-      {R"(^\S$)", ideographic_space, false},
-      {R"(^[\s]$)", "\xC2\x85", true},
-      {R"(^[^\s]$)", "\xE2\x80\x8B", true},
-      {R"(^[\S]$)", ideographic_space, false},
-      {R"(^\w+$)", e_acute + "_" + arabic_three + "\xE4\xB8\xAD", true},
-      {R"(^\w$)", "-", false},
-      {R"(^\W$)", e_acute, false},
-      {R"(^[\W]$)", "-", true},
-      {R"(^[^\W]$)", e_acute, true},
-      {R"(^[x\W]$)", e_acute, false},
-      {R"(^[x\W]$)", "x", true},
-      // A "-" after a class escape stays a literal.
-      {R"(^[\d-z]$)", "-", true},
-      {R"(^[\d-z]$)", "m", false},
-      {R"(^[\s-]$)", "-", true},
-      // Escaped backslashes, quoting and bracket forms are left alone.
-      {R"(^\\d$)", R"(\d)", true},
-      {R"(^\\\d$)", "\\" + arabic_three, true},
-      {R"(^\Q\d\E\d$)", R"(\d)" + arabic_three, true},
-      {R"(^\Q\d$)", R"(\d$)", true},
-      {R"(^[]\d]$)", "]", true},
-      {R"(^[^]\d]$)", "x", true},
-      {R"(^[\]\d]+$)", "]" + arabic_three, true},
-      {R"(^[[:alpha:]\d]+$)", "a" + arabic_three, true},
-      {R"(^[[\d]+$)", "[" + arabic_three, true},
-      {R"(^\pN$)", arabic_three, true},
-      {R"(^\x{663}\d$)", arabic_three + arabic_three, true},
-      {R"((?i)^[\w]$)", "\xC3\x89", true},
-  };
-  for (const Case& c : cases) {
-    Result<std::shared_ptr<const RE2>> re = regex::compile(c.pattern);
-    ASSERT_TRUE(re) << c.pattern << ": " << re.error();
-    EXPECT_EQ(RE2::PartialMatch(c.text, *re.value()), c.matches) << c.pattern << " on " << c.text;
-  }
-}
-
-// ---- One JSON document ------------------------------------------------------
-
-TEST(JsonDocument, MapDetection) {
-  struct Case {
-    std::string text;
-    bool map;
-  };
-  const Case cases[] = {
-      {R"({"a": {}, "b": {"x": 1}, "c": 3})", true},  // 2 of 3
-      {R"({"a": {}, "b": 3})", false},               // 0.5 is not more than half
-      {R"({"a": {}})", false},                       // fewer than two members
-      {R"({"a": {}, "b": {}})", true},
-      {R"([{}, {}])", false},
-      {R"("x")", false},
-      {"not json", false},
-      {R"({"a": {}, "b": {}} x)", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(is_json_map(c.text), c.map) << c.text;
-}
-
-TEST(JsonDocument, ReadersAndTheirMessages) {
-  auto map = parse_json_map(R"({"b": {"k": 2}, "a": 1, "b": {"k": 3}})");
-  ASSERT_TRUE(map) << map.error();
-  EXPECT_EQ(map.value().second, (std::vector<std::string>{"a", "b"}));
-  ASSERT_EQ(map.value().first.size(), 2u);
-  EXPECT_EQ(map.value().first[0], json::Value(std::uint64_t{1}));
-  EXPECT_EQ(json::to_compact(map.value().first[1]), R"({"k":3})");  // a repeated key keeps its last value
-
-  auto array = parse_json_array(" [1, \"x\", {}] \n");
-  ASSERT_TRUE(array) << array.error();
-  EXPECT_EQ(array.value().size(), 3u);
-  auto object = parse_json_array(R"({"a": {}, "b": 3})");
-  ASSERT_TRUE(object);
-  ASSERT_EQ(object.value().size(), 1u);
-  EXPECT_TRUE(object.value()[0].is_object());
-
-  struct Case {
-    bool map_reader;
-    std::string text, message;
-  };
-  const Case cases[] = {
-      {false, "3", "Expected JSON array or object, got other type"},
-      {false, R"("x")", "Expected JSON array or object, got other type"},
-      {false, "null", "Expected JSON array or object, got other type"},
-      {false, "[1] [2]", "JSON parse error: trailing characters at line 1 column 5"},
-      {true, "[1]", "Expected JSON object/map, got other type"},
-      {true, "{", "JSON parse error: EOF while parsing an object at line 1 column 2"},
-  };
-  for (const Case& c : cases) {
-    const std::string error = c.map_reader ? parse_json_map(c.text).error() : parse_json_array(c.text).error();
-    EXPECT_EQ(error, c.message) << c.text;
-  }
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // Carrying out pipelines over JSON values and entries.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
-#include "pipeline/pipeline.h"
+#include "json/reader.h"
+#include "json/writer.h"
+#include "pipeline/apply.h"
+#include "pipeline/parser.h"
 
 namespace morvane::pipeline {
 namespace {
@@ -58,9 +59,11 @@ TEST(PipelineApply, PathSelection) {
       {".a[]", {R"({"a": [1, 2]})", R"({"a": 3})", R"({"a": []})"}, {"1", "2"}},
       {".a[*]", {R"({"a": [1, 2]})", R"({"a": 3})", R"({"a": []})"}, {"1", "2"}},
       {".a[1]", {R"({"a": [1]})", R"({"a": [5, 6]})", R"({"a": {"1": 7}})"}, {"6"}},
-      {".a.b", {R"({"a": {"b": 1}})", R"({"a": {"c": 2}})", R"({"a": [{"b": 3}]})", R"({"a": {"b": [4]}})"},
+      {".a.b",
+       {R"({"a": {"b": 1}})", R"({"a": {"c": 2}})", R"({"a": [{"b": 3}]})", R"({"a": {"b": [4]}})"},
        {"1", "[4]"}},
-      {".a | .b", {R"({"a": {"b": 1}})", R"({"a": {"c": 2}})", R"({"a": [{"b": 3}]})", R"({"a": {"b": [4]}})"},
+      {".a | .b",
+       {R"({"a": {"b": 1}})", R"({"a": {"c": 2}})", R"({"a": [{"b": 3}]})", R"({"a": {"b": [4]}})"},
        {"1", "[4]"}},
       {".a[][0]", {R"({"a": [[1, 2], [], 3, [4]]})", R"({"a": [[5]]})"}, {"1", "4", "5"}},
       {".a[18446744073709551615]", {R"({"a": [1]})"}, {}},
@@ -71,10 +74,12 @@ TEST(PipelineApply, PathSelection) {
 
 TEST(PipelineApply, Del) {
   check_data_cases({
-      {"del(.a.b)", {R"({"a": {"b": 1, "c": 2}})", R"({"a": 5})", R"({"x": 1})", "[1, 2]", R"({"a": {"c": 3}})"},
+      {"del(.a.b)",
+       {R"({"a": {"b": 1, "c": 2}})", R"({"a": 5})", R"({"x": 1})", "[1, 2]", R"({"a": {"c": 3}})"},
        {R"({"a":{"c":2}})", R"({"a":5})", R"({"x":1})", "[1,2]", R"({"a":{"c":3}})"}},
       {"del(.a, .b)", {R"({"a": 1, "b": 2, "c": 3})"}, {R"({"c":3})"}},
-      {"del(.a.b.c)", {R"({"a": {"b": {"c": 1, "d": 2}, "e": 3}})", R"({"a": {"b": [{"c": 1}]}})"},
+      {"del(.a.b.c)",
+       {R"({"a": {"b": {"c": 1, "d": 2}, "e": 3}})", R"({"a": {"b": [{"c": 1}]}})"},
        {R"({"a":{"b":{"d":2},"e":3}})", R"({"a":{"b":[{"c":1}]}})"}},
       // Later paths see the value as earlier ones left it.
       {"del(.a.b, .a)", {R"({"a": {"b": 1}, "z": 0})"}, {R"({"z":0})"}},
@@ -92,62 +97,66 @@ TEST(PipelineApply, Where) {
       {"where(.status != 200)",
        {R"({"status": "abc"})", R"({"status": null})", "{}", R"({"status": {}})", R"({"status": 200})", "5"},
        {R"({"status":"abc"})", R"({"status":null})"}},
-      {"where(.code == \"1\")", {R"({"code": 1.0})", R"({"code": 1})", R"({"code": "1"})"},
+      {"where(.code == \"1\")",
+       {R"({"code": 1.0})", R"({"code": 1})", R"({"code": "1"})"},
        {R"({"code":1})", R"({"code":"1"})"}},
-      {"where(.code == 1)", {R"({"code": 1.0})", R"({"code": "1.0"})", R"({"code": "one"})"},
+      {"where(.code == 1)",
+       {R"({"code": 1.0})", R"({"code": "1.0"})", R"({"code": "one"})"},
        {R"({"code":1.0})", R"({"code":"1.0"})"}},
-      {"where(.v contains 1.0)", {R"({"v": "x1y"})", R"({"v": "x2y"})", R"({"v": 10})"},
+      {"where(.v contains 1.0)",
+       {R"({"v": "x1y"})", R"({"v": "x2y"})", R"({"v": 10})"},
        {R"({"v":"x1y"})", R"({"v":10})"}},
-      {"where(.v starts_with 0.5)", {R"({"v": "0.5x"})", R"({"v": 0.55})", R"({"v": "x0.5"})"},
+      {"where(.v starts_with 0.5)",
+       {R"({"v": "0.5x"})", R"({"v": 0.55})", R"({"v": "x0.5"})"},
        {R"({"v":"0.5x"})", R"({"v":0.55})"}},
-      {"where(.v ends_with \"\")", {R"({"v": ""})", R"({"v": "x"})", R"({"v": []})", R"({"w": ""})"},
+      {"where(.v ends_with \"\")",
+       {R"({"v": ""})", R"({"v": "x"})", R"({"v": []})", R"({"w": ""})"},
        {R"({"v":""})", R"({"v":"x"})"}},
       {"where(.v contains \"B\")", {R"({"v": "abc"})", R"({"v": "aBc"})"}, {R"({"v":"aBc"})"}},
-      {"where(.name == \"null\")", {R"({"name": null})", R"({"name": "null"})", R"({"name": "Null"})"},
+      {"where(.name == \"null\")",
+       {R"({"name": null})", R"({"name": "null"})", R"({"name": "Null"})"},
        {R"({"name":null})", R"({"name":"null"})"}},
       {"where(.flag == \"true\")", {R"({"flag": true})", R"({"flag": false})"}, {R"({"flag":true})"}},
       {"where(.a.b == 1)", {R"({"a": [{"b": 1}]})", R"({"a": {"b": 1}})", R"({"a": 1})"}, {R"({"a":{"b":1}})"}},
       // A leaf that reads as NaN equals no number.
       {"where(.x == 5)", {R"({"x": "nan"})", R"({"x": "NaN"})", R"({"x": "5"})"}, {R"({"x":"5"})"}},
-      {"where(.x != 5)", {R"({"x": "nan"})", R"({"x": "-NAN"})", R"({"x": "5"})"},
+      {"where(.x != 5)",
+       {R"({"x": "nan"})", R"({"x": "-NAN"})", R"({"x": "5"})"},
        {R"({"x":"nan"})", R"({"x":"-NAN"})"}},
       // The leaf text of 1e16 as a double is 1e+16; the plain form has no exponent.
-      {"where(.v contains 10000000000000000)", {R"({"v": 1e16})", R"({"v": "10000000000000000"})"},
+      {"where(.v contains 10000000000000000)",
+       {R"({"v": 1e16})", R"({"v": "10000000000000000"})"},
        {R"({"v":"10000000000000000"})"}},
       {"where(.v starts_with 0.0000001)", {R"({"v": "0.00000012"})", R"({"v": 1e-7})"}, {R"({"v":"0.00000012"})"}},
-      {"where(.big == 18446744073709551615)", {R"({"big": 18446744073709551615})", R"({"big": 1})"},
+      {"where(.big == 18446744073709551615)",
+       {R"({"big": 18446744073709551615})", R"({"big": 1})"},
        {R"({"big":18446744073709551615})"}},
   });
 }
 
-TEST(PipelineApply, LeafReadsAsNumber) {
-  const double inf = std::numeric_limits<double>::infinity();
+// The where test of one value on its own, as the stages run it.
+TEST(PipelineApply, MatchesWhereOnOneValue) {
+  const Value value = parse_json(R"({"a": {"b": 200, "s": "x1y", "o": {}}, "l": [1]})");
   const struct {
-    std::string leaf;
-    std::optional<double> number;
+    KeyPath path;
+    WhereOp op;
+    WhereValue x;
+    bool matches;
   } cases[] = {
-      {"200", 200.0},   {"+200", 200.0}, {"-2.5", -2.5},      {"2E2", 200.0},     {"2e+2", 200.0},
-      {"5e-1", 0.5},    {".5", 0.5},     {"5.", 5.0},         {"5.e3", 5000.0},   {".5E1", 5.0},
-      {"007", 7.0},       {"inf", inf},
-      {"-Infinity", -inf}, {"+INF", inf}, {"1e400", inf},    {"1e-400", 0.0},    {"0.0e999999999999", 0.0},
-      {"", std::nullopt}, {"+", std::nullopt}, {".", std::nullopt}, {"1e", std::nullopt}, {"1e+", std::nullopt},
-      {"1..2", std::nullopt}, {"1.2.3", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt},
-      {"--1", std::nullopt}, {"0x10", std::nullopt}, {"infinit", std::nullopt}, {"nan(1)", std::nullopt},
-      {"1_000", std::nullopt}, {"e5", std::nullopt}, {"\xd9\xa1", std::nullopt},
+      {{"a", "b"}, WhereOp::Eq, 200.0, true},
+      {{"a", "b"}, WhereOp::Eq, std::string("200"), true},
+      {{"a", "b"}, WhereOp::Ne, 200.0, false},
+      {{"a", "s"}, WhereOp::Contains, 1.0, true},  // searches for "1"
+      {{"a", "s"}, WhereOp::StartsWith, std::string("x1"), true},
+      {{"a", "s"}, WhereOp::EndsWith, std::string("x"), false},
+      // No leaf: a missing key, an array or an object fails every operator.
+      {{"a", "missing"}, WhereOp::Ne, 5.0, false},
+      {{"l"}, WhereOp::Ne, 5.0, false},
+      {{"a", "o"}, WhereOp::Ne, std::string("x"), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(read_number(c.leaf), c.number) << c.leaf;
-  EXPECT_TRUE(std::isnan(read_number("nAn").value()));
-}
-
-TEST(PipelineApply, PlainNumberForm) {
-  const struct {
-    double n;
-    std::string text;
-  } cases[] = {
-      {200.0, "200"},   {0.5, "0.5"}, {1e16, "10000000000000000"}, {0.0000001, "0.0000001"}, {0.0, "0"},
-      {123.25, "123.25"}, {1e21, "1000000000000000000000"}, {std::numeric_limits<double>::infinity(), "inf"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(plain_number(c.n), c.text);
+  for (const auto& c : cases) {
+    EXPECT_EQ(matches_where(value, c.path, c.op, c.x), c.matches) << c.path.back() << " " << static_cast<int>(c.op);
+  }
 }
 
 TEST(PipelineApply, RemoveAtPathEdgeCases) {
@@ -208,8 +217,8 @@ TEST(PipelineApply, EntriesRefuseDataStagesAndKeepOptions) {
     ASSERT_FALSE(r.ok()) << c.pipeline;
     EXPECT_EQ(r.error(), c.message);
   }
-  for (const std::string pipeline : {"group_by(.k)", "label(.k)", "top(5)", "summarize | similar(0.2) | patterns",
-                                     "outliers | schemas | subtree"}) {
+  for (const std::string pipeline :
+       {"group_by(.k)", "label(.k)", "top(5)", "summarize | similar(0.2) | patterns", "outliers | schemas | subtree"}) {
     auto r = apply_pipeline(stages_of(pipeline), entries());
     ASSERT_TRUE(r.ok()) << pipeline;
     const auto& kept = std::get<PipelineInput::Entries>(r.value().input.data).entries;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "analyses/clustering.h"
+#include "analyses/edit_distance_clusters.h"
+#include "report/build.h"
 #include "testing/line_entries.h"
-#include "report/document.h"
 
 namespace morvane {
 namespace {

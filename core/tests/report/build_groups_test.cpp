@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "json/value.h"
+#include "report/build.h"
 #include "testing/line_entries.h"
-#include "report/document.h"
 
 namespace morvane {
 namespace {

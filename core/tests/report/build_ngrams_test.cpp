@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/line_entries.h"
 #include "analyses/ngram_outliers.h"
-#include "report/document.h"
+#include "report/build.h"
+#include "testing/line_entries.h"
 
 namespace morvane {
 namespace {
@@ -71,7 +71,7 @@ TEST(NgramResults, LineBudgetOfNineLinesPerOutlierAfterTwentyFour) {
   EXPECT_TRUE(focused(cut).outliers.empty());
   EXPECT_EQ(cut.metadata.budget_applied, true);
   EXPECT_EQ(cut.summary.outliers, 1u);
-  EXPECT_EQ(cut.metadata.reduction_ratio, 8.666666666666666);  // still counts the cut outlier
+  EXPECT_EQ(cut.metadata.reduction_ratio, 8.666666666666666);                     // still counts the cut outlier
   EXPECT_EQ(build({"a b", "a b", "c d"}, 0.0, 5).metadata.budget_applied, true);  // below 24
 }
 

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "report/document.h"
 #include "analyses/schema_clustering.h"
+#include "json/writer.h"
+#include "report/build.h"
 #include "testing/shapes_oracle.h"
 
 namespace morvane {
@@ -91,7 +92,8 @@ TEST(BuildFromSchemas, NamesBySizeOfTheKeyList) {
 
 TEST(BuildFromSchemas, SamplesAreTheFiveSmallestDistinctTexts) {
   std::string values = "[";
-  for (int i = 1; i <= 100; ++i) values += (i > 1 ? "," : "") + std::string(R"({"n":)") + std::to_string(i) + R"(,"k":"same"})";
+  for (int i = 1; i <= 100; ++i)
+    values += (i > 1 ? "," : "") + std::string(R"({"n":)") + std::to_string(i) + R"(,"k":"same"})";
   values += "]";
   const Built built = build(values.c_str());
   EXPECT_EQ(built.results().schemas[0].sample_values,
@@ -120,12 +122,8 @@ TEST(BuildFromSchemas, BudgetCutsGroupsThenOutliersButNotTheSummary) {
   const Case cases[] = {
       {R"([{"a":1}])", 40, 1, 1, false},  // room for 2 outliers beside one group
       {one_group, 40, 2, 0, true},        // 2 groups, then (40 - 24 - 9) / 9 outliers
-      {one_group, 66, 4, 1, true},
-      {one_group, 75, 4, 2, true},
-      {three_groups, 30, 2, 0, true},
-      {three_groups, 5, 0, 0, true},
-      {three_groups, 42, 3, 0, false},
-      {one_group, 1000, 4, 3, false},
+      {one_group, 66, 4, 1, true},       {one_group, 75, 4, 2, true},     {three_groups, 30, 2, 0, true},
+      {three_groups, 5, 0, 0, true},     {three_groups, 42, 3, 0, false}, {one_group, 1000, 4, 3, false},
   };
   for (const Case& c : cases) {
     const Built built = build(c.values, c.budget);

@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "report/document.h"
-#include "testing/shapes_oracle.h"
 #include "analyses/subtrees.h"
+#include "json/writer.h"
+#include "report/build.h"
+#include "testing/shapes_oracle.h"
 
 namespace morvane {
 namespace {
@@ -60,8 +61,7 @@ TEST(BuildFromSubtree, SingletonsCarryTheirPathAndIndentedObject) {
 }
 
 TEST(BuildFromSubtree, PatternsShareTheTotalWithSingletons) {
-  const std::string root =
-      R"([{"n":9,"m":{"t":"x"}}, {"n":10,"m":{"t":"x"}}, {"n":9,"m":{"t":"y"}}, {"other":true}])";
+  const std::string root = R"([{"n":9,"m":{"t":"x"}}, {"n":10,"m":{"t":"x"}}, {"n":9,"m":{"t":"y"}}, {"other":true}])";
   const Built built = build(root);
   const auto& results = built.results();
   ASSERT_EQ(results.patterns.size(), 2u);

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "report/document.h"
-#include "report/grouped.h"
 #include "analyses/templates.h"
+#include "report/build.h"
+#include "report/document_json.h"
 
 namespace morvane {
 namespace {
@@ -145,8 +145,7 @@ TEST(BuildFromTemplates, SamplesShowFiveValuesAndThreeLineNumbersOfFirstLines) {
   ASSERT_EQ(g.samples.size(), 1u);
   EXPECT_EQ(g.samples[0].content, "took 1ms\na\nb\nc");
   EXPECT_EQ(g.samples[0].line_numbers, (std::vector<std::uint64_t>{1, 5, 9}));
-  EXPECT_EQ(g.samples[0].variable_values,
-            (TextListMap{{"var_0", {"1ms", "2ms", "3ms", "4ms", "5ms"}}}));
+  EXPECT_EQ(g.samples[0].variable_values, (TextListMap{{"var_0", {"1ms", "2ms", "3ms", "4ms", "5ms"}}}));
   EXPECT_EQ(g.line_ranges.size(), 7u);
   EXPECT_EQ(g.line_ranges[1], (std::pair<std::uint64_t, std::uint64_t>{5, 5}));
   EXPECT_TRUE(grouped(out).outliers.empty());
@@ -165,33 +164,6 @@ TEST(BuildFromTemplates, NoEntriesAndEmptyTextGiveARatioOfZero) {
   ASSERT_EQ(grouped(blanks).groups.size(), 1u);
   EXPECT_EQ(grouped(blanks).groups[0].name, "Pattern");
   EXPECT_EQ(blanks.metadata.reduction_ratio, 0.0);
-}
-
-TEST(GroupedBudget, CutsGroupsThenOutliersByLines) {
-  struct Case {
-    std::optional<std::uint64_t> budget;
-    std::size_t groups, outliers;
-    std::size_t kept_groups, kept_outliers;
-    std::optional<bool> applied;
-  };
-  const Case cases[] = {
-      {std::nullopt, 9, 9, 9, 9, std::nullopt},
-      {50, 4, 3, 2, 1, true},  // (50 - 6) / 15 = 2 groups, (50 - 39) / 9 = 1 outlier
-      {50, 2, 1, 2, 1, false},
-      {50, 1, 9, 1, 2, true},  // fewer groups leave room for outliers: (50 - 24) / 9
-      {36, 4, 2, 2, 0, true},  // 36 - 39 stops at 0
-      {20, 3, 3, 0, 1, true},
-      {21, 3, 0, 1, 0, true},
-      {5, 1, 1, 0, 0, true},
-      {0, 0, 0, 0, 0, false},
-  };
-  for (const Case& c : cases) {
-    std::vector<GroupOutput> groups(c.groups);
-    std::vector<OutlierOutput> outliers(c.outliers);
-    EXPECT_EQ(apply_grouped_budget(c.budget, groups, outliers), c.applied) << c.budget.value_or(999);
-    EXPECT_EQ(groups.size(), c.kept_groups) << c.budget.value_or(999);
-    EXPECT_EQ(outliers.size(), c.kept_outliers) << c.budget.value_or(999);
-  }
 }
 
 TEST(BuildFromTemplates, SummaryAndRatioAreTakenBeforeTheBudgetCut) {

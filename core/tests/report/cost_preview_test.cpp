@@ -81,34 +81,38 @@ void expect_fields(const CostPreviewOutput& report, const std::vector<Row>& rows
 
 TEST(PathToDelArg, Table) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {"$[*].message", ".message"},   {"$[*].user.email", ".user.email"},
-      {"$[*].items[*].sku", ".items"}, {"$[*].a.[*].b", ".a"},
-      {"$[*]x", ".x"},                {"$[*][*].x", std::nullopt},
-      {"$[*]", std::nullopt},          {"$[*].", std::nullopt},
-      {"$.config.port", std::nullopt}, {"(singletons)", std::nullopt},
-      {"", std::nullopt},              {"$[*]..[*]", std::nullopt},
+      {"$[*].message", ".message"},
+      {"$[*].user.email", ".user.email"},
+      {"$[*].items[*].sku", ".items"},
+      {"$[*].a.[*].b", ".a"},
+      {"$[*]x", ".x"},
+      {"$[*][*].x", std::nullopt},
+      {"$[*]", std::nullopt},
+      {"$[*].", std::nullopt},
+      {"$.config.port", std::nullopt},
+      {"(singletons)", std::nullopt},
+      {"", std::nullopt},
+      {"$[*]..[*]", std::nullopt},
   };
   for (const auto& [path, arg] : cases) EXPECT_EQ(path_to_del_arg(path), arg) << path;
 }
 
 TEST(CostPreview, WorkedExampleInEveryForm) {
-  const CostPreviewOutput report = cost_preview(path_grouped(
-      {{{"$[*]"}, {{"message", {std::string(5000, 'm')}}}},
-       {{"$[*].tags[*]"}, {{"name", {std::string(1000, 'n'), std::string(2000, 'n')}}}}},
-      {std::string(1500, 's'), std::string(500, 's')}));
+  const CostPreviewOutput report =
+      cost_preview(path_grouped({{{"$[*]"}, {{"message", {std::string(5000, 'm')}}}},
+                                 {{"$[*].tags[*]"}, {{"name", {std::string(1000, 'n'), std::string(2000, 'n')}}}}},
+                                {std::string(1500, 's'), std::string(500, 's')}));
   EXPECT_EQ(report.estimated_tokens, 2500u);
-  expect_fields(report, {{"$[*].message", 1250, 50.0f},
-                         {"$[*].tags[*].name", 750, 30.000002f},
-                         {"(singletons)", 500, 20.0f}});
+  expect_fields(report,
+                {{"$[*].message", 1250, 50.0f}, {"$[*].tags[*].name", 750, 30.000002f}, {"(singletons)", 500, 20.0f}});
   EXPECT_EQ(report.suggestion, "del(.message, .tags) \u2192 ~500 tokens");
   EXPECT_EQ(report.warning, std::nullopt);
 
-  EXPECT_EQ(report.to_markdown(),
-            "Estimated output: ~2500 tokens\n" + RULE +
-                "$[*].message         1250 tokens  ( 50%)  \u2190 noise candidate\n"
-                "$[*].tags[*].name     750 tokens  ( 30%)  \u2190 noise candidate\n"
-                "(singletons)          500 tokens  ( 20%)\n"
-                "Suggested: del(.message, .tags) \u2192 ~500 tokens\n");
+  EXPECT_EQ(report.to_markdown(), "Estimated output: ~2500 tokens\n" + RULE +
+                                      "$[*].message         1250 tokens  ( 50%)  \u2190 noise candidate\n"
+                                      "$[*].tags[*].name     750 tokens  ( 30%)  \u2190 noise candidate\n"
+                                      "(singletons)          500 tokens  ( 20%)\n"
+                                      "Suggested: del(.message, .tags) \u2192 ~500 tokens\n");
   EXPECT_EQ(to_json(report),
             "{\n"
             "  \"estimated_tokens\": 2500,\n"
@@ -221,9 +225,9 @@ TEST(CostPreview, SingleObjectWarningThresholds) {
     bool warned;
   };
   const Case cases[] = {
-      {0, 40000, false},      // 10000 tokens is not more than 10000
-      {4000, 36001, true},    // share 0.9000025
-      {5000, 45000, false},   // share exactly 0.9f
+      {0, 40000, false},     // 10000 tokens is not more than 10000
+      {4000, 36001, true},   // share 0.9000025
+      {5000, 45000, false},  // share exactly 0.9f
       {4000, 40000, true},
   };
   for (const Case& c : cases) {
@@ -269,17 +273,9 @@ TEST(CostPreview, NumericOffsetsNote) {
     bool noted;
   };
   const Case cases[] = {
-      {{"[1, 2, 3]"}, true},
-      {{" [7] \u3000"}, true},
-      {{"[]"}, true},
-      {{"[1,2]", "[3]"}, true},
-      {{"[1.5]"}, false},
-      {{"[-1]"}, false},
-      {{"[a]"}, false},
-      {{"[1,\t2]"}, false},
-      {{"[1]", "x"}, false},
-      {{"["}, false},
-      {{}, false},
+      {{"[1, 2, 3]"}, true}, {{" [7] \u3000"}, true}, {{"[]"}, true},   {{"[1,2]", "[3]"}, true},
+      {{"[1.5]"}, false},    {{"[-1]"}, false},       {{"[a]"}, false}, {{"[1,\t2]"}, false},
+      {{"[1]", "x"}, false}, {{"["}, false},          {{}, false},
   };
   for (const Case& c : cases) {
     const CostPreviewOutput report = cost_preview(path_grouped({{{"$.doc"}, {{"offsets", c.values}}}}));
@@ -325,14 +321,16 @@ TEST(CostPreview, SuggestionRules) {
   };
   std::vector<Case> cases;
   // Two candidates under one inner array give one argument; both are subtracted.
-  cases.push_back({"inner array", path_grouped({{{"$[*].items[*]"},
-                                                  {{"sku", {std::string(400, 'a')}}, {"name", {std::string(400, 'b')}}}},
-                                                 {{"$[*]"}, {{"id", {std::string(200, 'c')}}}}}),
-                   "del(.items) \u2192 ~50 tokens"});
+  cases.push_back(
+      {"inner array",
+       path_grouped({{{"$[*].items[*]"}, {{"sku", {std::string(400, 'a')}}, {"name", {std::string(400, 'b')}}}},
+                     {{"$[*]"}, {{"id", {std::string(200, 'c')}}}}}),
+       "del(.items) \u2192 ~50 tokens"});
   // A candidate without an argument is passed over but still subtracted.
-  cases.push_back({"no argument", path_grouped({{{"$.config"}, {{"port", {std::string(400, 'a')}}}},
-                                                 {{"$[*]"}, {{"msg", {std::string(400, 'b')}}}},
-                                                 {{"$[*]"}, {{"id", {std::string(200, 'c')}}}}}),
+  cases.push_back({"no argument",
+                   path_grouped({{{"$.config"}, {{"port", {std::string(400, 'a')}}}},
+                                 {{"$[*]"}, {{"msg", {std::string(400, 'b')}}}},
+                                 {{"$[*]"}, {{"id", {std::string(200, 'c')}}}}}),
                    "del(.msg) \u2192 ~50 tokens"});
   cases.push_back({"empty paths measure under $", path_grouped({{{}, {{"k", {"long enough"}}}}}), std::nullopt});
   cases.push_back({"only pseudo-field candidates", sized_fields({{"a", 10}}, 90), std::nullopt});
@@ -382,10 +380,11 @@ TEST(CostPreviewText, PathWiderThanSixteenBits) {
   const std::string wide = "$[*]." + key;
   // The short path is padded to the long one's byte length in characters:
   // its two-byte letter takes one column.
-  EXPECT_EQ(report.to_markdown(), "Estimated output: ~3 tokens\n" + RULE + wide + "       2 tokens  ( 67%)  \u2190 noise candidate\n" +
-                                      "$[*].\u00E9" + std::string(wide.size() - 6, ' ') +
-                                      "       1 tokens  ( 33%)  \u2190 noise candidate\n" +
-                                      "Suggested: del(." + key + ", .\u00E9) \u2192 ~0 tokens\n");
+  EXPECT_EQ(report.to_markdown(), "Estimated output: ~3 tokens\n" + RULE + wide +
+                                      "       2 tokens  ( 67%)  \u2190 noise candidate\n" + "$[*].\u00E9" +
+                                      std::string(wide.size() - 6, ' ') +
+                                      "       1 tokens  ( 33%)  \u2190 noise candidate\n" + "Suggested: del(." + key +
+                                      ", .\u00E9) \u2192 ~0 tokens\n");
 }
 
 }  // namespace

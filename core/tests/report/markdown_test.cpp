@@ -1,10 +1,6 @@
 #include "report/markdown.h"
-#include "base/numbers.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <limits>
 
 namespace morvane {
 namespace {
@@ -48,27 +44,6 @@ TEST(MarkdownFormatter, Pieces) {
   EXPECT_EQ(distinct[0], &samples[0]);
   EXPECT_EQ(distinct[1], &samples[1]);
   EXPECT_EQ(distinct[2], &samples[3]);
-}
-
-TEST(MarkdownFormatter, FixedDecimalsRoundHalfToEvenOfTheStoredValue) {
-  const double inf = std::numeric_limits<double>::infinity();
-  const struct {
-    double x;
-    int decimals;
-    const char* text;
-  } cases[] = {
-      {12.25, 1, "12.2"}, {12.35, 1, "12.3"}, {0.25, 1, "0.2"},     {100.0, 1, "100.0"},
-      {0.1, 6, "0.100000"}, {2.0, 6, "2.000000"}, {12.5, 0, "12"},   {-0.25, 1, "-0.2"},
-      {std::nan(""), 1, "NaN"}, {inf, 6, "inf"}, {-inf, 6, "-inf"}, {1e300, 1, nullptr},
-  };
-  for (const auto& c : cases) {
-    const std::string got = format_fixed(c.x, c.decimals);
-    if (c.text) {
-      EXPECT_EQ(got, c.text) << c.x;
-    } else {
-      EXPECT_EQ(got.size(), 303u);  // 301 digits, ".", one decimal
-    }
-  }
 }
 
 TEST(MarkdownFormatter, SummaryLine) {
@@ -133,22 +108,17 @@ TEST(MarkdownFormatter, GroupedLayout) {
     AnalysisOutput doc;
     std::string body;
   } cases[] = {
-      {"no samples, no ranges",
-       grouped({group("G")}),
+      {"no samples, no ranges", grouped({group("G")}),
        "## Pattern Groups\n\n### G (4 entries, 40.0%)\n\n**Pattern**:\n```\nGET <NUM>\n```\n\n\n"},
-      {"edit-distance clusters have no pattern block",
-       grouped({group("G")}, {}, "edit_distance_clustering"),
+      {"edit-distance clusters have no pattern block", grouped({group("G")}, {}, "edit_distance_clustering"),
        "## Pattern Groups\n\n### G (4 entries, 40.0%)\n\n\n"},
-      {"three ranges, no total",
-       grouped({group("G", {}, {{1, 2}, {5, 5}, {9, 9}})}),
+      {"three ranges, no total", grouped({group("G", {}, {{1, 2}, {5, 5}, {9, 9}})}),
        "## Pattern Groups\n\n### G (4 entries, 40.0%)\n\n**Pattern**:\n```\nGET <NUM>\n```\n\n"
        "**Line ranges**: 1-2, 5, 9\n\n\n"},
-      {"four ranges with the total over all",
-       grouped({group("G", {}, {{1, 2}, {5, 5}, {9, 9}, {12, 12}})}),
+      {"four ranges with the total over all", grouped({group("G", {}, {{1, 2}, {5, 5}, {9, 9}, {12, 12}})}),
        "## Pattern Groups\n\n### G (4 entries, 40.0%)\n\n**Pattern**:\n```\nGET <NUM>\n```\n\n"
        "**Line ranges**: 1-2, 5, 9  (\u2026 5 total lines)\n\n\n"},
-      {"one sample with variables",
-       grouped({group("G", {sample("GET 1", vars)})}),
+      {"one sample with variables", grouped({group("G", {sample("GET 1", vars)})}),
        "## Pattern Groups\n\n### G (4 entries, 40.0%)\n\n**Pattern**:\n```\nGET <NUM>\n```\n\n"
        "**Sample entry**:\n```\nGET 1\n```\n\n**Variable values**:\n- `var_0`: `1`, `2`\n"
        "- `var_1`: `x` (constant)\n- `var_2`: \n\n"},
@@ -156,8 +126,7 @@ TEST(MarkdownFormatter, GroupedLayout) {
        grouped({group("G", {sample("same"), sample("same"), sample("same")})}),
        "## Pattern Groups\n\n### G (4 entries, 40.0%)\n\n**Pattern**:\n```\nGET <NUM>\n```\n\n"
        "**Sample entry**:\n```\nsame\n```\n  (all 4 entries identical)\n\n"},
-      {"two distinct samples, variables not printed",
-       grouped({group("G", {sample("a", vars), sample("b", vars)})}),
+      {"two distinct samples, variables not printed", grouped({group("G", {sample("a", vars), sample("b", vars)})}),
        "## Pattern Groups\n\n### G (4 entries, 40.0%)\n\n**Pattern**:\n```\nGET <NUM>\n```\n\n"
        "**Sample entries**:\n\n*Sample 1*:\n```\na\n```\n\n*Sample 2*:\n```\nb\n```\n\n\n"},
       {"more than three distinct",
@@ -165,8 +134,7 @@ TEST(MarkdownFormatter, GroupedLayout) {
        "## Pattern Groups\n\n### G (4 entries, 40.0%)\n\n**Pattern**:\n```\nGET <NUM>\n```\n\n"
        "**Sample entries**:\n\n*Sample 1*:\n```\na\n```\n\n*Sample 2*:\n```\nb\n```\n\n"
        "*Sample 3*:\n```\nc\n```\n\n  (+ 2 more distinct)\n\n"},
-      {"outliers with scores; texts unescaped",
-       grouped({}, {{"outlier_0", "x `#`\ny", 7, "rare_pattern", 0.1}}),
+      {"outliers with scores; texts unescaped", grouped({}, {{"outlier_0", "x `#`\ny", 7, "rare_pattern", 0.1}}),
        "## Pattern Groups\n\n## Outliers\n\nRare patterns that appear only once:\n\n"
        "### outlier_0 (Line 7)\n\n- **Reason**: rare_pattern\n- **Score**: 0.100000\n\n```\nx `#`\ny\n```\n\n"},
   };
@@ -217,8 +185,8 @@ TEST(MarkdownFormatter, SchemaGroupedLayout) {
     doc.results.layout = AlgorithmResults::SchemaGrouped{std::move(schemas), std::move(outliers)};
     return doc;
   };
-  SchemaGroupOutput s{"schema_0", "a, b", "{ a: number, b: string }", {"a", "b"}, 3, 75.0,
-                      {{"a", {"1", "2"}}, {"b", {}}}, {0, 1, 2}};
+  SchemaGroupOutput s{"schema_0", "a, b", "{ a: number, b: string }",     {"a", "b"},
+                      3,          75.0,   {{"a", {"1", "2"}}, {"b", {}}}, {0, 1, 2}};
   SchemaGroupOutput empty_lists = s;
   empty_lists.sample_values = {{"a", {}}};
   SchemaGroupOutput no_map = s;

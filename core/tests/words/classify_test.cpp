@@ -6,6 +6,8 @@
 #include <string>
 
 #include "testing/classify_oracle.h"
+#include "testing/pattern_words.h"
+#include "testing/shared_data.h"
 #include "words/tokenizer.h"
 
 namespace morvane {
@@ -49,7 +51,9 @@ TEST(PatternMatcher, ClassifiesByTheFirstTestThatHolds) {
       {"2024-01-15T10:30:00Z", K::Timestamp},
       {"2024-01-15T10:30:00.123+0530", K::Timestamp},
       {"2024-01-15T10:30:00+05:30", K::Timestamp},
-      {"2024-01-15\xC2\xA0" "10:30:00", K::Timestamp},  // any White_Space between date and time
+      {"2024-01-15\xC2\xA0"
+       "10:30:00",
+       K::Timestamp},  // any White_Space between date and time
       {"2024-01-15T10:30:00+05:3", K::Unclassified},
       {"2024-01-15T10:30:00.", K::Unclassified},
       {"2024-01-15", K::Date},
@@ -107,19 +111,9 @@ void expect_same_as_oracle(std::string_view word) {
   ASSERT_STREQ(name(PatternMatcher::classify(word)), name(oracle::classify(word))) << escaped(word);
 }
 
-void expect_same_marks_as_oracle(std::string_view line) {
-  ASSERT_EQ(escaped(Tokenizer::preprocess_timestamps(line)), escaped(oracle::preprocess_timestamps(line)))
-      << escaped(line);
-}
-
 TEST(PatternMatcher, AgreesWithTheRegularExpressionsOnGeneratedWords) {
   std::mt19937_64 rng(20240115);
   for (int i = 0; i < 100000; ++i) expect_same_as_oracle(testing::random_word(rng));
-}
-
-TEST(TimestampMarking, AgreesWithTheRegularExpressionOnGeneratedLines) {
-  std::mt19937_64 rng(7);
-  for (int i = 0; i < 30000; ++i) expect_same_marks_as_oracle(testing::random_line(rng));
 }
 
 TEST(PatternMatcher, AgreesWithTheRegularExpressionsOnEveryWordOfTheLogs) {
@@ -128,7 +122,6 @@ TEST(PatternMatcher, AgreesWithTheRegularExpressionsOnEveryWordOfTheLogs) {
   for (const auto& [file, text] : logs) {
     SCOPED_TRACE(file);
     for (std::string_view line : testing::log_lines(text)) {
-      expect_same_marks_as_oracle(line);
       // The words as the tokenizer cuts them, and as a plain blank split
       // cuts them (punctuation included).
       for (const Token& t : Tokenizer::tokenize(line)) {

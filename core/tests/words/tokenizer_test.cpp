@@ -4,18 +4,23 @@
 
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "testing/classify_oracle.h"
 #include "base/text.h"
+#include "testing/classify_oracle.h"
+#include "testing/pattern_words.h"
+#include "testing/shared_data.h"
+#include "words/token_scan.h"
 
 namespace morvane {
 namespace {
 
 // Tokens as text: "Word(user)", "WS", "P(,)".
 std::string show(const std::vector<Token>& tokens) {
-  static const char* const kinds[] = {"Word", "Number", "Timestamp", "Date", "Identifier",
-                                      "Duration", "IpAddress", "WS", "P"};
+  static const char* const kinds[] = {"Word",     "Number",    "Timestamp", "Date", "Identifier",
+                                      "Duration", "IpAddress", "WS",        "P"};
   std::string out;
   for (const Token& t : tokens) {
     if (!out.empty()) out += ' ';
@@ -49,10 +54,31 @@ TEST(Tokenizer, CutsLinesIntoTypedTokens) {
       {"10:00:0011:00:00", "Timestamp(10:00:00) Timestamp(11:00:00)"},
       {"at10:00:00x", "Word(at) Timestamp(10:00:00) Word(x)"},
       // A non-blank White_Space inside a marked timestamp does not split it.
-      {"2024-01-01\xC2\xA0" "10:00:00", "Timestamp(2024-01-01\xC2\xA0" "10:00:00)"},
+      {"2024-01-01\xC2\xA0"
+       "10:00:00",
+       "Timestamp(2024-01-01\xC2\xA0"
+       "10:00:00)"},
       {"\xC3\xA9t\xC3\xA9 \xD9\xA4\xD9\xA2", "Word(\xC3\xA9t\xC3\xA9) WS Number(\xD9\xA4\xD9\xA2)"},
   };
   for (const Case& c : cases) EXPECT_EQ(show(Tokenizer::tokenize(c.line)), c.tokens) << c.line;
+}
+
+TEST(Tokenizer, ClassifyWordGivesTheTokenOfTheWordsKind) {
+  const std::pair<std::string_view, TokenKind> cases[] = {
+      {"user", TokenKind::Word},
+      {"42", TokenKind::Number},
+      {"10:00:00", TokenKind::Timestamp},
+      {"2024-01-15", TokenKind::Date},
+      {"d41d8cd98f00b204e9800998ecf8427e", TokenKind::Identifier},
+      {"250ms", TokenKind::Duration},
+      {"10.0.0.1", TokenKind::IpAddress},
+  };
+  for (const auto& [word, kind] : cases) {
+    const Token token = Tokenizer::classify_word(word);
+    EXPECT_EQ(token.kind, kind) << word;
+    EXPECT_EQ(token.text.data(), word.data()) << word;
+    EXPECT_EQ(token.text.size(), word.size()) << word;
+  }
 }
 
 TEST(Tokenizer, SlotsAreTheTextCarryingTokens) {
@@ -60,12 +86,6 @@ TEST(Tokenizer, SlotsAreTheTextCarryingTokens) {
   std::vector<std::string> slots;
   for (const Token* t : value_tokens(tokens)) slots.emplace_back(t->text);
   EXPECT_EQ(slots, (std::vector<std::string>{"INFO", "user=bob", "42"}));
-}
-
-TEST(Tokenizer, TimestampPatternIsTheDocumentedText) {
-  EXPECT_EQ(TIMESTAMP_PATTERN.size(), 94u);
-  using namespace std::string_literals;
-  EXPECT_EQ(Tokenizer::preprocess_timestamps("id=123:45:67:89"), "id=1\0"s "23:45:67\0"s ":89");
 }
 
 // The tokenizer as plainly described: mark the timestamps with NULs, walk the
@@ -115,6 +135,19 @@ std::string with_digits(std::string_view shape, std::string_view digit) {
   return out;
 }
 
+// The tokens of the scan with its plain byte-by-byte scans in place of the
+// vector ones, which the tokenizer takes where they are built.
+void tokenize_portable(std::string_view line, std::vector<Token>& out) {
+  struct Sink {
+    std::vector<Token>& out;
+    void text(TokenKind kind, std::string_view text) { out.push_back({kind, text}); }
+    void blank() { out.push_back({TokenKind::Whitespace, {}}); }
+    void punctuation(std::string_view character) { out.push_back({TokenKind::Punctuation, character}); }
+  } sink{out};
+  out.clear();
+  token_scan::scan<false>(line, sink);
+}
+
 // The same kinds, viewing the same bytes of the line.
 bool same_views(const std::vector<Token>& a, const std::vector<Token>& b) {
   if (a.size() != b.size()) return false;
@@ -131,8 +164,12 @@ TEST(Tokenizer, AgreesWithThePlainAlgorithm) {
   // digits (four bytes each) and a three-byte separator.
   const std::string wide = "\xF0\x9D\x9F\x96";  // MATHEMATICAL BOLD DIGIT EIGHT
   for (const std::string& line : {
-           with_digits("xDDDD-DD-DD\xE3\x80\x80" "DD:DD:DD.DD+DD:DDy", wide),
-           with_digits("DD:DDDD-DD-DD\xE2\x80\xA8" "DD:DD:DD", wide),
+           with_digits("xDDDD-DD-DD\xE3\x80\x80"
+                       "DD:DD:DD.DD+DD:DDy",
+                       wide),
+           with_digits("DD:DDDD-DD-DD\xE2\x80\xA8"
+                       "DD:DD:DD",
+                       wide),
            with_digits("a:b DDDD-DD-DDTDD:DD:DD", wide),
            with_digits("1DDDD-DD-DD DD:DD:DDZ", "\xD9\xA3"),
            std::string("12:3412:34:56:78"),
@@ -145,7 +182,7 @@ TEST(Tokenizer, AgreesWithThePlainAlgorithm) {
     const std::string line = testing::random_line(rng);
     const std::vector<Token> tokens = Tokenizer::tokenize(line);
     ASSERT_EQ(show(tokens), reference_tokens(line)) << i;
-    detail::tokenize_into_portable(line, portable);
+    tokenize_portable(line, portable);
     ASSERT_TRUE(same_views(tokens, portable)) << i;
   }
   for (const auto& [file, text] : testing::read_logs()) {
@@ -161,11 +198,30 @@ TEST(Tokenizer, AgreesWithThePlainAlgorithm) {
 TEST(Tokenizer, VectorScanAgreesWithThePortableScan) {
   using namespace std::string_literals;
   const std::string pieces[] = {
-      " ", "\t", "(", ")", ",", ";", "[", "]", "{", "}", "\0"s, ":", "-", "7", "e", "Q",
-      "\xC3\xA9",                // é
-      "\xD9\xA4",                // ARABIC-INDIC DIGIT FOUR
-      "\xFF", "\xE2\x80", "\x80",  // malformed
-      "10:00:00", "2024-01-01T10:00:00Z", "2024-01-01 10:00:00",
+      " ",
+      "\t",
+      "(",
+      ")",
+      ",",
+      ";",
+      "[",
+      "]",
+      "{",
+      "}",
+      "\0"s,
+      ":",
+      "-",
+      "7",
+      "e",
+      "Q",
+      "\xC3\xA9",  // é
+      "\xD9\xA4",  // ARABIC-INDIC DIGIT FOUR
+      "\xFF",
+      "\xE2\x80",
+      "\x80",  // malformed
+      "10:00:00",
+      "2024-01-01T10:00:00Z",
+      "2024-01-01 10:00:00",
   };
   std::vector<Token> vector_tokens;
   std::vector<Token> portable;
@@ -178,7 +234,7 @@ TEST(Tokenizer, VectorScanAgreesWithThePortableScan) {
           line.resize(length);
           line.replace(at, piece.size(), piece);
           Tokenizer::tokenize_into(line, vector_tokens);
-          detail::tokenize_into_portable(line, portable);
+          tokenize_portable(line, portable);
           ASSERT_TRUE(same_views(vector_tokens, portable)) << ::testing::PrintToString(line);
           ASSERT_EQ(show(vector_tokens), reference_tokens(line)) << ::testing::PrintToString(line);
         }

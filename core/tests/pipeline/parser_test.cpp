@@ -1,13 +1,12 @@
-// Lexer, parser and debug rendering of the pipeline language.
+// The parser of the pipeline language, its messages and their positions.
+#include "pipeline/parser.h"
+
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "pipeline/pipeline.h"
 
 namespace morvane::pipeline {
 namespace {
@@ -143,35 +142,6 @@ TEST(PipelineParse, Stages) {
   }
 }
 
-TEST(PipelineLexer, NumbersAndIdentifiers) {
-  struct Case {
-    std::string text;
-    std::vector<Token> tokens;
-  };
-  using K = Token::Kind;
-  const std::vector<Case> cases = {
-      {"1.2.3", {Token::float_lit(1.2), Token::punct(K::Dot), Token::integer_lit(3)}},
-      {"5.", {Token::integer_lit(5), Token::punct(K::Dot)}},
-      {"5.x", {Token::integer_lit(5), Token::punct(K::Dot), Token::ident("x")}},
-      {"007", {Token::integer_lit(7)}},
-      {std::string(30, '0') + "18446744073709551615", {Token::integer_lit(18446744073709551615ull)}},
-      {"_a9b c", {Token::ident("_a9b"), Token::ident("c")}},
-      {"9a", {Token::integer_lit(9), Token::ident("a")}},
-      {"==!=*,|", {Token::punct(K::Eq), Token::punct(K::Ne), Token::punct(K::Star), Token::punct(K::Comma),
-                   Token::punct(K::Pipe)}},
-      {"1" + std::string(400, '0') + ".5", {Token::float_lit(std::numeric_limits<double>::infinity())}},
-      {"0." + std::string(400, '0') + "1", {Token::float_lit(0.0)}},
-  };
-  for (const auto& c : cases) {
-    Tokenizer t{c.text, 0};
-    auto r = t.tokenize();
-    ASSERT_TRUE(r.ok()) << c.text;
-    std::vector<Token> got;
-    for (const auto& [token, start] : r.value()) got.push_back(token);
-    EXPECT_EQ(got, c.tokens) << c.text;
-  }
-}
-
 Parser parser_over(const std::string& text) {
   Tokenizer t{text, 0};
   auto tokens = t.tokenize();
@@ -198,76 +168,6 @@ TEST(PipelineParser, OperationsAdvanceOverWhatTheyConsume) {
   ASSERT_TRUE(key.ok());
   EXPECT_EQ(key.value(), "a");
   EXPECT_EQ(p.pos, 2u);
-}
-
-TEST(PipelineLexer, AdvanceCharMovesByWholeCharacters) {
-  const struct {
-    std::string text;
-    std::size_t after;
-  } cases[] = {{"a", 1}, {"\xc3\xa9", 2}, {"\xe2\x82\xac", 3}, {"\xf0\x9f\x98\x80", 4}, {"\xff", 1}, {"", 0}};
-  for (const auto& c : cases) {
-    Tokenizer t{c.text, 0};
-    t.advance_char();
-    EXPECT_EQ(t.pos, c.after) << c.text;
-    t.advance_char();
-    EXPECT_LE(t.pos, c.text.size());
-  }
-}
-
-TEST(PipelineDebug, Tokens) {
-  using K = Token::Kind;
-  const struct {
-    Token token;
-    std::string rendering;
-  } cases[] = {
-      {Token::punct(K::RParen), "RParen"},
-      {Token::punct(K::Ne), "Ne"},
-      {Token::ident("host"), "Ident(\"host\")"},
-      {Token::string_lit("a b"), "StringLit(\"a b\")"},
-      {Token::integer_lit(18446744073709551615ull), "Integer(18446744073709551615)"},
-      {Token::float_lit(0.5), "Float(0.5)"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(debug(c.token), c.rendering);
-}
-
-TEST(PipelineDebug, QuotedStrings) {
-  const struct {
-    std::string text;
-    std::string rendering;
-  } cases[] = {
-      {std::string("\0\t\r\n\\\"'", 7), R"("\0\t\r\n\\\"'")"},
-      {"caf\xc3\xa9 \xe2\x82\xac", "\"caf\xc3\xa9 \xe2\x82\xac\""},
-      {"e\xcc\x81", R"("e\u{301}")"},          // Grapheme_Extend
-      {"\x1b\x7f", R"("\u{1b}\u{7f}")"},       // Cc
-      {"\xe2\x80\x8b", R"("\u{200b}")"},       // Cf
-      {"\xc2\xa0", R"("\u{a0}")"},             // Zs other than the space
-      {"\xe2\x80\xa8\xe2\x80\xa9", R"("\u{2028}\u{2029}")"},  // Zl, Zp
-      {"\xee\x80\x80", R"("\u{e000}")"},       // Co
-      {"\xcd\xb8", R"("\u{378}")"},            // Cn
-      {"\xe2\x80\x8d", R"("\u{200d}")"},       // Grapheme_Extend and Cf
-  };
-  for (const auto& c : cases) EXPECT_EQ(debug_quoted(c.text), c.rendering) << c.text;
-}
-
-TEST(PipelineDebug, Floats) {
-  const struct {
-    double x;
-    std::string rendering;
-  } cases[] = {
-      {0.5, "0.5"},
-      {1.0, "1.0"},
-      {200.0, "200.0"},
-      {0.0, "0.0"},
-      {0.0001, "0.0001"},
-      {0.00001, "1e-5"},
-      {0.000015, "1.5e-5"},
-      {123.456, "123.456"},
-      {9999999999999998.0, "9999999999999998.0"},
-      {1e16, "1e16"},
-      {1.2345e20, "1.2345e20"},
-      {std::numeric_limits<double>::infinity(), "inf"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(debug_float(c.x), c.rendering) << c.rendering;
 }
 
 // ---- Generated inputs -----------------------------------------------------------
@@ -358,11 +258,11 @@ TEST(PipelineGenerated, RandomBytesParseOrFailWithAListedMessage) {
 TEST(PipelineGenerated, RandomTokenSoupsParseOrFailWithAListedMessage) {
   std::mt19937_64 rng(11);
   const std::vector<std::string> pieces = {
-      ".",        "(",        ")",      "[",         "]",           ",",         "|",        "*",
-      "==",       "!=",       "=",      "!",         "a",           "slot",      "del",      "where",
-      "group_by", "label",    "top",    "summarize", "similar",     "patterns",  "outliers", "schemas",
-      "subtree",  "contains", "starts_with", "ends_with", "5",      "0.5",       "007",      "99999999999999999999",
-      "\"s\"",    "\"",       "\\",     " ",         "\xc3\xa9",    "-",         "Summarize"};
+      ".",        "(",        ")",           "[",         "]",        ",",        "|",        "*",
+      "==",       "!=",       "=",           "!",         "a",        "slot",     "del",      "where",
+      "group_by", "label",    "top",         "summarize", "similar",  "patterns", "outliers", "schemas",
+      "subtree",  "contains", "starts_with", "ends_with", "5",        "0.5",      "007",      "99999999999999999999",
+      "\"s\"",    "\"",       "\\",          " ",         "\xc3\xa9", "-",        "Summarize"};
   for (int round = 0; round < 20000; ++round) {
     std::string text;
     const std::size_t length = rng() % 16;

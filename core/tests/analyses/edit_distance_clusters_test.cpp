@@ -1,24 +1,26 @@
-#include "analyses/clustering.h"
+#include "analyses/edit_distance_clusters.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "testing/edit_distance_texts.h"
 #include "testing/full_table_distance.h"
 #include "testing/line_entries.h"
-#include "base/text.h"
 
 namespace morvane {
 namespace {
 
 using testing::block_entry;
 using testing::full_table_distance;
+using testing::kAscii;
+using testing::kMultiByte;
 using testing::line_entries;
+using testing::TextGenerator;
 
 // ---- Plain algorithms the fast ones must match -------------------------------
 
@@ -56,115 +58,6 @@ std::vector<Cluster> plain_leader_pass(const std::vector<Entry>& entries, const 
   std::stable_sort(clusters.begin(), clusters.end(),
                    [](const Cluster& a, const Cluster& b) { return a.members.size() > b.members.size(); });
   return clusters;
-}
-
-// Random texts over a few alphabets: few letters (many matches), ASCII, and
-// multi-byte characters of every UTF-8 length plus line breaks.
-class TextGenerator {
- public:
-  explicit TextGenerator(unsigned seed) : rng_(seed) {}
-
-  std::string random(std::size_t length, const std::vector<std::string>& alphabet) {
-    std::string s;
-    for (std::size_t i = 0; i < length; ++i) s += alphabet[pick(alphabet.size())];
-    return s;
-  }
-
-  // `s` with up to `edits` random insertions, deletions and substitutions
-  // of whole characters.
-  std::string mutate(const std::string& s, std::size_t edits, const std::vector<std::string>& alphabet) {
-    std::vector<std::string> chars;
-    for (std::size_t i = 0; i < s.size();) {
-      const std::size_t n = text::decode(s, i).length;
-      chars.push_back(s.substr(i, n));
-      i += n;
-    }
-    for (std::size_t e = 0; e < edits; ++e) {
-      const std::size_t at = pick(chars.size() + 1);
-      const std::size_t kind = pick(3);
-      if (kind == 0) {
-        chars.insert(chars.begin() + static_cast<std::ptrdiff_t>(at), alphabet[pick(alphabet.size())]);
-      } else if (at < chars.size() && kind == 1) {
-        chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(at));
-      } else if (at < chars.size()) {
-        chars[at] = alphabet[pick(alphabet.size())];
-      }
-    }
-    std::string out;
-    for (const auto& c : chars) out += c;
-    return out;
-  }
-
-  std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
-
- private:
-  std::mt19937 rng_;
-};
-
-const std::vector<std::string> kFewLetters = {"a", "b"};
-const std::vector<std::string> kFourLetters = {"a", "b", "c", "d"};
-const std::vector<std::string> kAscii = [] {
-  std::vector<std::string> a;
-  for (char c = ' '; c <= '~'; ++c) a.emplace_back(1, c);
-  return a;
-}();
-const std::vector<std::string> kMultiByte = {"a", "b", "\xC3\xA9", "\xE6\x97\xA5", "\xE6\x9C\xA8", "\xF0\x9F\x98\x80", "\n"};
-// Hundreds of ideographs: many characters share a slot of the kernel's
-// character table, and each comparison leaves it for the next one.
-const std::vector<std::string> kManyIdeographs = [] {
-  std::vector<std::string> a;
-  for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c) text::append_utf8(a.emplace_back(), c);
-  return a;
-}();
-
-TEST(EditDistance, MatchesTheFullTableOnGeneratedPairs) {
-  TextGenerator gen(7);
-  // Lengths cross the 64-character word boundary to reach the multi-word kernel.
-  const std::size_t lengths[] = {0, 1, 2, 5, 63, 64, 65, 127, 128, 129, 200};
-  for (const auto* alphabet : {&kFewLetters, &kAscii, &kMultiByte, &kManyIdeographs}) {
-    for (std::size_t la : lengths) {
-      for (int round = 0; round < 6; ++round) {
-        const std::string a = gen.random(la, *alphabet);
-        // Equal, unrelated, or a few edits apart.
-        const std::string b = round == 0   ? a
-                              : round == 1 ? gen.random(lengths[gen.pick(std::size(lengths))], *alphabet)
-                                           : gen.mutate(a, gen.pick(la / 4 + 3), *alphabet);
-        const std::uint64_t expected = full_table_distance(a, b);
-        ASSERT_EQ(edit_distance(a, b), expected) << a << " | " << b;
-        ASSERT_EQ(edit_distance(b, a), expected) << a << " | " << b;
-        if (a.empty() || b.empty()) continue;
-        // The bounded kernel is exact up to its bound and above it beyond.
-        const std::u32string x = text::code_points(a), y = text::code_points(b);
-        EXPECT_EQ(bounded_levenshtein(x, y, expected), expected) << a << " | " << b;
-        if (expected > 0) {
-          EXPECT_GT(bounded_levenshtein(x, y, expected - 1), expected - 1) << a << " | " << b;
-        }
-        EXPECT_EQ(bounded_levenshtein(x, y, std::numeric_limits<std::size_t>::max()), expected);
-      }
-    }
-  }
-}
-
-TEST(EditDistance, LongTextsWithKnownDistance) {
-  // Characters absent from `a`, spread apart, must each be paid for once:
-  // the distance is exactly their number.
-  TextGenerator gen(11);
-  const std::string a = gen.random(20000, kFourLetters);
-  std::string substituted = a, inserted = a;
-  for (std::size_t k = 0; k < 40; ++k) {
-    substituted[100 + k * 450] = 'Z';
-    inserted.insert(100 + k * 451, "\xE6\x97\xA5");
-  }
-  EXPECT_EQ(edit_distance(a, substituted), 40u);
-  EXPECT_EQ(edit_distance(a, inserted), 40u);
-  EXPECT_GT(bounded_levenshtein(text::code_points(a), text::code_points(inserted), 39), 39u);
-}
-
-TEST(EditDistance, EmptyTextCostsTheOtherTextsBytes) {
-  EXPECT_EQ(edit_distance("", "abc"), 3u);
-  EXPECT_EQ(edit_distance("\xC3\xA9", ""), 2u);  // é: one character, two bytes
-  EXPECT_EQ(edit_distance("", ""), 0u);
-  EXPECT_EQ(edit_distance("h\xC3\xA9llo", "hello"), 1u);
 }
 
 // Two entries cluster together exactly when their normalised distance
@@ -219,13 +112,13 @@ TEST(EditDistanceClusterer, ComparesWithTheLeaderOnly) {
 
 TEST(EditDistanceClusterer, OrdersBySizeThenLeaderAndConcatenatesLineNumbers) {
   std::vector<Entry> entries;
-  entries.push_back(block_entry({"x1", "x2"}, 3));         // 0: leads {0, 3}
-  entries.push_back(Entry::from_line("qqqqqqqq", 5));     // 1: alone
-  entries.push_back(Entry::from_line("kkkkkkkk", 6));     // 2: leads {2, 4, 5}, formed later but larger
-  entries.push_back(Entry::from_line("x1\nx3", 9));       // 3: one line holding a line break
+  entries.push_back(block_entry({"x1", "x2"}, 3));     // 0: leads {0, 3}
+  entries.push_back(Entry::from_line("qqqqqqqq", 5));  // 1: alone
+  entries.push_back(Entry::from_line("kkkkkkkk", 6));  // 2: leads {2, 4, 5}, formed later but larger
+  entries.push_back(Entry::from_line("x1\nx3", 9));    // 3: one line holding a line break
   entries.push_back(Entry::from_line("kkkkkkkz", 10));
   entries.push_back(Entry::from_line("kkkkkkzz", 11));
-  entries.push_back(Entry::from_line("mmmmmmmm", 12));    // 6: alone, after 1
+  entries.push_back(Entry::from_line("mmmmmmmm", 12));  // 6: alone, after 1
   EditDistanceClusterer clusterer;
   clusterer.threshold = 0.25;
   clusterer.process(entries);
@@ -275,40 +168,6 @@ TEST(EditDistanceClusterer, MatchesThePlainLeaderPassOnGeneratedEntries) {
       }
     }
   }
-}
-
-TEST(ClusterLabel, CutsTheNameFromTheFirstLine) {
-  const std::string long_line(70, 'x');
-  const std::string long_accented = [] {
-    std::string s;
-    for (int i = 0; i < 61; ++i) s += "\xC3\xA9";
-    return s;
-  }();
-  struct Case {
-    std::string representative;
-    std::string name;
-  };
-  const Case cases[] = {
-      {"[2024-01-01 10:00:00] ERROR Connection refused by host", "Connection refused by host"},
-      {"[2024-01-01] [ERROR] Connection refused", "[ERROR"},
-      {"2024-01-01 INFO started", "2024-01-01 INFO started"},
-      {"[x] warn Info disk full", "disk full"},
-      {"[x] WARN: disk", "WARN: disk"},
-      {"[x] error disk INFO full] ignored", "disk INFO full"},  // level words kept past the front
-      {"[x] \xC4\xB1nfo up", "up"},  // dotless i uppercases to I: a level word
-      {"[abc]", "[abc]"},
-      {"[t] INFO", "[t] INFO"},
-      {"[t]   \t ", "[t]   \t "},
-      {"[t] \xE3\x80\x80spaced\xE3\x80\x80 out ", "spaced out"},  // ideographic spaces
-      {long_line, std::string(60, 'x')},
-      {long_accented, long_accented.substr(0, 120)},  // 60 characters, 120 bytes
-      {"[t] " + long_line, std::string(60, 'x')},
-      {"[t] first line\r\n[u] second", "first line"},
-      {"no bracket\r\nsecond]", "no bracket"},
-      {"ends in cr\r", "ends in cr\r"},
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(cluster_label(c.representative), c.name) << c.representative;
 }
 
 }  // namespace

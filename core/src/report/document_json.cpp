@@ -1,13 +1,14 @@
-#include "report/document.h"
+#include "report/document_json.h"
 
-#include <algorithm>
-#include <charconv>
 #include <type_traits>
+#include <variant>
+
+#include "json/value.h"
+
+#include "json/writer.h"
 
 namespace morvane {
 namespace {
-
-// ---- JSON form of the document ---------------------------------------------
 
 template <class Item, class WriteItem>
 void write_list(json::Writer& w, const std::vector<Item>& items, WriteItem write_item) {
@@ -239,21 +240,6 @@ void write_results(json::Writer& w, const AlgorithmResults& results) {
   w.end_object();
 }
 
-// The first text listed under `field`, or nullptr when there is none.
-const std::string* first_value(const TextListMap& map, const std::string& field) {
-  for (const auto& [key, texts] : map) {
-    if (key == field) return texts.empty() ? nullptr : &texts.front();
-  }
-  return nullptr;
-}
-
-template <class Item>
-void keep_first(std::vector<Item>& items, std::uint64_t n, AnalysisMetadata& metadata) {
-  if (items.size() <= n) return;
-  items.resize(static_cast<std::size_t>(n));
-  metadata.budget_applied = true;
-}
-
 }  // namespace
 
 std::string to_json(const AnalysisOutput& output) {
@@ -268,94 +254,6 @@ std::string to_json(const AnalysisOutput& output) {
   write_results(w, output.results);
   w.end_object();
   return out;
-}
-
-// ---- Shared builder rules -------------------------------------------------
-
-std::string make_id(std::string_view prefix, std::size_t position) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, position).ptr;
-  std::string id;
-  id.reserve(prefix.size() + static_cast<std::size_t>(end - digits));
-  id.append(prefix);
-  id.append(digits, end);
-  return id;
-}
-
-double percentage(std::uint64_t count, std::uint64_t total) {
-  if (total == 0) return 0.0;
-  // Division first: 1 of 3 gives 33.33333333333333, not 33.333333333333336.
-  const double share = static_cast<double>(count) / static_cast<double>(total);
-  return share * 100.0;
-}
-
-std::vector<std::uint64_t> first_line_numbers(const std::vector<Entry>& entries,
-                                              const std::vector<std::size_t>& positions) {
-  std::vector<std::uint64_t> numbers;
-  numbers.reserve(positions.size());
-  for (std::size_t p : positions) {
-    if (p < entries.size()) numbers.push_back(entries[p].first_line_number());
-  }
-  return numbers;
-}
-
-std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(std::vector<std::uint64_t> numbers) {
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
-  if (numbers.empty()) return ranges;
-  // Members usually arrive in line order already.
-  if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
-  // Members of a group are often far apart, giving nearly a range each, so
-  // the ranges are counted first rather than grown.
-  std::size_t runs = 1;
-  for (std::size_t i = 1; i < numbers.size(); ++i) runs += numbers[i] != numbers[i - 1] + 1;
-  ranges.reserve(runs);
-  std::uint64_t start = numbers[0];
-  std::uint64_t last = numbers[0];
-  for (std::size_t i = 1; i < numbers.size(); ++i) {
-    // A repeated number is not "one more than the one before", so it starts a
-    // new run as well. (At the largest value last + 1 wraps to 0, which no
-    // later, larger-or-equal number equals.)
-    if (numbers[i] == last + 1) {
-      last = numbers[i];
-      continue;
-    }
-    ranges.emplace_back(start, last);
-    start = last = numbers[i];
-  }
-  ranges.emplace_back(start, last);
-  return ranges;
-}
-
-// ---- Editing operations -----------------------------------------------------
-
-void apply_top(AnalysisOutput& output, std::uint64_t n) {
-  AnalysisMetadata& metadata = output.metadata;
-  std::visit(
-      [&](auto& r) {
-        using Layout = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<Layout, AlgorithmResults::Grouped>) {
-          keep_first(r.groups, n, metadata);
-        } else if constexpr (std::is_same_v<Layout, AlgorithmResults::OutlierFocused>) {
-          keep_first(r.outliers, n, metadata);
-        } else if constexpr (std::is_same_v<Layout, AlgorithmResults::SchemaGrouped>) {
-          keep_first(r.schemas, n, metadata);
-        } else {
-          keep_first(r.patterns, n, metadata);
-        }
-      },
-      output.results.layout);
-}
-
-void apply_label(AnalysisOutput& output, const std::string& field) {
-  if (auto* r = std::get_if<AlgorithmResults::SchemaGrouped>(&output.results.layout)) {
-    for (SchemaGroupOutput& g : r->schemas) {
-      if (const std::string* label = first_value(g.sample_values, field)) g.name = *label;
-    }
-  } else if (auto* r = std::get_if<AlgorithmResults::PathGrouped>(&output.results.layout)) {
-    for (PathPatternOutput& p : r->patterns) {
-      if (const std::string* label = first_value(p.sample_values, field)) p.schema_description = *label;
-    }
-  }
 }
 
 }  // namespace morvane

@@ -1,0 +1,27 @@
+// The discovery report: what was found in an input, as Markdown and as JSON.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "discover/field_summary.h"
+
+namespace morvane {
+
+// What discovery found in one input.
+struct DiscoverOutput {
+  std::string format;  // "json", "line" or "block"
+  std::uint64_t entry_count = 0;
+  std::vector<FieldSummary> fields;
+
+  std::string to_markdown() const;
+};
+
+// Each sample between double quotation marks, unescaped.
+std::vector<std::string> double_quote_samples(const std::vector<std::string>& samples);
+
+// The report as indented JSON.
+std::string to_json(const DiscoverOutput& report);
+
+}  // namespace morvane

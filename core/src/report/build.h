@@ -1,0 +1,88 @@
+// The builds of the result document: the OutputBuilder that each build
+// operation consumes and the rules the builds share. Each build operation
+// lives in build_<analysis>.cpp.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "input/entry.h"
+#include "input/keyed_groups.h"
+#include "json/value.h"
+#include "report/document.h"
+
+namespace morvane {
+
+class TemplateExtractor;
+class EditDistanceClusterer;
+class NgramOutlierDetector;
+class SubtreeFinder;
+struct SchemaCluster;
+
+// The input of one build. Each build operation consumes the builder
+// (call it on an rvalue: std::move(builder).build_from_...).
+struct OutputBuilder {
+  std::optional<std::uint64_t> budget;
+  std::vector<Entry> entries;
+  std::optional<std::string> input_file;
+
+  AnalysisOutput build_from_templates(const TemplateExtractor& extractor) &&;
+  AnalysisOutput build_from_clusters(const EditDistanceClusterer& clusterer) &&;
+  AnalysisOutput build_from_value_groups(const std::string& field, const KeyedGroups& groups,
+                                         const std::vector<std::size_t>& ungrouped,
+                                         const std::vector<json::Value>& values) &&;
+  AnalysisOutput build_from_entry_slot_groups(std::uint64_t slot, const KeyedGroups& groups,
+                                              const std::vector<std::size_t>& ungrouped,
+                                              const std::vector<Entry>& entries) &&;
+  AnalysisOutput build_from_ngrams(const NgramOutlierDetector& detector) &&;
+  AnalysisOutput build_from_schemas(const std::vector<SchemaCluster>& clusters,
+                                    const std::vector<json::Value>& values) &&;
+  AnalysisOutput build_from_subtree(const SubtreeFinder& finder, const json::Value& root) &&;
+};
+
+// ---- Rules every build follows -----------------------------------------------
+
+// "group_" + 0-based position, and so on.
+std::string make_id(std::string_view prefix, std::size_t position);
+
+// (count / total) * 100, division first; 0.0 when total is 0.
+double percentage(std::uint64_t count, std::uint64_t total);
+
+// The first line number of each entry named by `positions`, in their order;
+// positions outside `entries` are skipped.
+std::vector<std::uint64_t> first_line_numbers(const std::vector<Entry>& entries,
+                                              const std::vector<std::size_t>& positions);
+
+// Inclusive runs of consecutive line numbers, ascending.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(std::vector<std::uint64_t> numbers);
+
+// The bytes of the report's texts over the bytes of the input; 0.0 for an
+// empty input.
+double reduction_ratio(std::uint64_t report_bytes, std::uint64_t input_bytes);
+
+// The bytes of the values' compact JSON texts, summed: the input size of a
+// build over JSON values.
+std::uint64_t compact_bytes(const std::vector<json::Value>& values);
+
+// The largest `count` among the items; 0 for none.
+template <class Item>
+std::uint64_t largest_count(const std::vector<Item>& items) {
+  std::uint64_t largest = 0;
+  for (const Item& item : items) largest = std::max(largest, item.count);
+  return largest;
+}
+
+// The end of every build: the document of the finished layout, with the
+// summary taken from the uncut lists, what the line budget cut, and the
+// builder's budget and input file in the metadata. Releases the builder's
+// entries.
+AnalysisOutput finish_document(OutputBuilder& builder, std::string algorithm, std::uint64_t total, double ratio,
+                               AnalysisSummary summary, std::optional<bool> budget_applied, AlgorithmResults results);
+
+}  // namespace morvane

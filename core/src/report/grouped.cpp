@@ -1,0 +1,31 @@
+#include "report/grouped.h"
+
+#include <utility>
+
+#include "report/budget.h"
+
+namespace morvane {
+
+double calculate_reduction_ratio(const std::vector<Entry>& entries, const std::vector<GroupOutput>& groups) {
+  if (entries.empty()) return 0.0;
+  std::uint64_t input = 0;
+  for (const Entry& e : entries) input += e.content_size();
+  if (input == 0) return 0.0;
+  std::uint64_t output = 0;
+  for (const GroupOutput& g : groups) {
+    output += g.pattern.size() + 8;
+    for (const SampleEntry& s : g.samples) output += s.content.size();
+  }
+  return static_cast<double>(output) / static_cast<double>(input);
+}
+
+AnalysisOutput finish_grouped(OutputBuilder& builder, std::string algorithm, std::uint64_t total,
+                              double reduction_ratio, std::uint64_t largest, std::vector<GroupOutput> groups,
+                              std::vector<OutlierOutput> outliers) {
+  const AnalysisSummary summary{groups.size(), outliers.size(), largest};
+  const std::optional<bool> cut = apply_grouped_budget(builder.budget, groups, outliers);
+  return finish_document(builder, std::move(algorithm), total, reduction_ratio, summary, cut,
+                         {AlgorithmResults::Grouped{std::move(groups), std::move(outliers)}});
+}
+
+}  // namespace morvane

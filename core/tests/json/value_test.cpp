@@ -1,0 +1,39 @@
+#include "json/value.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "json/reader.h"
+#include "json/writer.h"
+
+namespace morvane::json {
+namespace {
+
+TEST(JsonValue, FindSetMemberAndEquality) {
+  Object object;
+  set_member(object, "m", Value(std::uint64_t{1}));
+  set_member(object, "a", Value("x"));
+  set_member(object, "z", Value(Null{}));
+  set_member(object, "m", Value(2.0));
+  Value value(object);
+  EXPECT_EQ(to_compact(value), "{\"a\":\"x\",\"m\":2.0,\"z\":null}");
+  ASSERT_NE(value.find("m"), nullptr);
+  EXPECT_EQ(*value.find("m"), Value(2.0));
+  EXPECT_EQ(value.find("b"), nullptr);
+  EXPECT_EQ(Value(Array{}).find("a"), nullptr);
+  value.find("a")->data = true;
+  EXPECT_EQ(*value.find("a"), Value(true));
+
+  // Numbers compare by form and value.
+  EXPECT_NE(Value(std::uint64_t{1}), Value(std::int64_t{1}));
+  EXPECT_NE(Value(std::uint64_t{1}), Value(1.0));
+  EXPECT_NE(Value(std::nan("")), Value(std::nan("")));
+  EXPECT_EQ(parse("[1,-1,1.5,{\"a\":[]}]").value(), Value(Array{Value(std::uint64_t{1}), Value(std::int64_t{-1}),
+                                                                Value(1.5), Value(Object{{"a", Value(Array{})}})}));
+}
+
+}  // namespace
+}  // namespace morvane::json
