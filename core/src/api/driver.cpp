@@ -72,9 +72,8 @@ Result<AnalysisOutput> analyse_entries(std::vector<Entry> entries, const Applied
                    ") requires JSON input; use group_by(slot[N]) for line/block format"};
     }
     const SlotGroups groups = partition_by_slot(entries, *slot);
-    const std::vector<Entry> copy = entries;
-    OutputBuilder builder{options.budget, std::move(entries), std::move(input_file)};
-    return std::move(builder).build_from_entry_slot_groups(*slot, groups.groups, groups.ungrouped, copy);
+    OutputBuilder builder{options.budget, {}, std::move(input_file)};
+    return std::move(builder).build_from_entry_slot_groups(*slot, groups.groups, groups.ungrouped, entries);
   }
   switch (choice.algorithm.kind) {
     case Algorithm::Kind::Summarize:

@@ -36,7 +36,7 @@ GroupOutput group_output(const TemplateGroup& group, std::size_t position, const
     }
     out.samples.push_back(std::move(sample));
   }
-  out.line_ranges = line_ranges(first_line_numbers(entries, group.entry_indices));
+  out.line_ranges = line_ranges(entries, group.entry_indices);
   return out;
 }
 
