@@ -218,7 +218,7 @@ TEST(TemplateExtractor, AccountsForEveryEntryOfTheLogsOnceWithItsValues) {
     extractor.process(entries);
     std::vector<int> seen(entries.size());
     for (const TemplateGroup* g : extractor.get_groups()) {
-      ASSERT_EQ(g->value_starts.size(), g->entry_indices.size()) << file;
+      ASSERT_EQ(g->value_starts.size(), g->variable_count() != 0 ? g->entry_indices.size() : 0) << file;
       for (std::size_t m = 0; m < g->entry_indices.size(); ++m) {
         const std::size_t i = g->entry_indices[m];
         ++seen[i];
