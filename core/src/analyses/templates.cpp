@@ -9,6 +9,7 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/huge_pages.h"
 #include "base/passing_list.h"
 #include "base/text.h"
 #include "words/token_scan.h"
@@ -218,6 +219,7 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
 
   for (std::size_t g = 0; g < groups_.size(); ++g) {
     groups_[g].entry_indices.reserve(member_counts[g]);
+    advise_huge_pages(groups_[g].entry_indices.data(), member_counts[g] * sizeof(std::uint32_t));
     if (groups_[g].variable_count() != 0) groups_[g].value_starts.reserve(member_counts[g]);
   }
   std::size_t start = 0;

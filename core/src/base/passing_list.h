@@ -11,13 +11,19 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/huge_pages.h"
+
 namespace morvane {
 
 template <class T>
 class PassingList {
  public:
   void push_back(T item) {
-    if (blocks_.empty() || blocks_.back().size() == kBlock) blocks_.emplace_back().reserve(kBlock);
+    if (blocks_.empty() || blocks_.back().size() == kBlock) {
+      std::vector<T>& block = blocks_.emplace_back();
+      block.reserve(kBlock);
+      advise_huge_pages(block.data(), kBlock * sizeof(T));
+    }
     blocks_.back().push_back(item);
   }
 

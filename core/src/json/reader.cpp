@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "base/bytes.h"
+#include "base/huge_pages.h"
 #include "base/numbers.h"
 #include "base/text.h"
 
@@ -98,7 +99,11 @@ std::uint64_t key_prefix(const std::string& key) {
 class RootElements {
  public:
   Value& emplace_back() {
-    if (blocks_.empty() || blocks_.back().size() == kBlock) blocks_.emplace_back().reserve(kBlock);
+    if (blocks_.empty() || blocks_.back().size() == kBlock) {
+      std::vector<Value>& block = blocks_.emplace_back();
+      block.reserve(kBlock);
+      advise_huge_pages(block.data(), kBlock * sizeof(Value));
+    }
     ++size_;
     return blocks_.back().emplace_back();
   }
@@ -106,6 +111,7 @@ class RootElements {
   Array take() {
     Array out;
     out.reserve(size_);
+    advise_huge_pages(out.data(), size_ * sizeof(Value));
     for (std::vector<Value>& block : blocks_) {
       out.insert(out.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
       std::vector<Value>().swap(block);
