@@ -55,13 +55,17 @@ demo: python-module
 
 .PHONY: bench
 # Every benchmark program prints its figures beside a baseline measured in the
-# same run.
+# same run; the run ends with the table of targets (bench/targets.py) read
+# from its output.
 bench:
 	cmake -S . -B $(BUILD)/bench -G Ninja $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DMORVANE_BENCH=ON -DMORVANE_TESTS=OFF
 	cmake --build $(BUILD)/bench -j $(JOBS)
-	set -e; for b in $(BUILD)/bench/bench/*_bench; do echo "== $$b"; $$b $(BENCH_ARGS); done
 	$(MAKE) python-module
-	$(VENV)/bin/python bench/python_bench.py $(BUILD)/bench/bench/process_bench
+	set -eo pipefail; { \
+	  for b in $(BUILD)/bench/bench/*_bench; do echo "== $$b"; $$b $(BENCH_ARGS); done; \
+	  $(VENV)/bin/python bench/python_bench.py $(BUILD)/bench/bench/process_bench; \
+	} | tee $(BUILD)/bench/run.log
+	$(PYTHON) bench/targets.py $(BUILD)/bench/run.log
 
 .PHONY: fuzz fuzz-ci stress
 # Each libFuzzer target runs FUZZ_SECONDS from its seeds in fuzz/corpus/<name>

@@ -1,8 +1,9 @@
 // Field discovery beside reading alone: the JSON reader for a JSON document,
 // line splitting for a log. Discovery reads the same way and then walks
 // every value or tokenizes every first line, so the ratio of the two
-// throughputs is its cost over reading. For a log, tokenizing the lines
-// alone is a second baseline: it bounds what line discovery can reach.
+// throughputs is its cost over reading. For a log, the plain word split of
+// the lines is a second baseline, the floor for any pass that must look at
+// every word, and tokenizing them alone a third.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "json/reader.h"
 #include "json/value.h"
 #include "morvane/morvane.h"
+#include "ratio_util.h"
 #include "tokenize_util.h"
 #include "words/tokenizer.h"
 
@@ -48,6 +50,14 @@ void BM_LineSplit(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+void BM_WordSplit(benchmark::State& state) {
+  const std::string& text = log_text();
+  const std::vector<Entry> entries = EntryParser(ParseMode::Line).parse(text);
+  std::vector<std::string_view> words;
+  for (auto _ : state) benchmark::DoNotOptimize(split_first_lines(entries, words));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 void BM_DiscoverLines(benchmark::State& state) {
   const std::string& text = log_text();
   const InputFormat format{InputFormat::Line{}};
@@ -63,13 +73,23 @@ void BM_TokenizeLines(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-BENCHMARK(BM_JsonRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DiscoverJson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LineSplit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_TokenizeLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DiscoverLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_JsonRead)->Unit(benchmark::kMillisecond)->Apply(fastest_of_five);
+BENCHMARK(BM_DiscoverJson)->Unit(benchmark::kMillisecond)->Apply(fastest_of_five);
+BENCHMARK(BM_LineSplit)->Unit(benchmark::kMillisecond)->Apply(fastest_of_five);
+BENCHMARK(BM_WordSplit)->Unit(benchmark::kMillisecond)->Apply(fastest_of_five);
+BENCHMARK(BM_TokenizeLines)->Unit(benchmark::kMillisecond)->Apply(fastest_of_five);
+BENCHMARK(BM_DiscoverLines)->Unit(benchmark::kMillisecond)->Apply(fastest_of_five);
 
 }  // namespace
 }  // namespace morvane::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using namespace morvane::bench;
+  initialize_in_random_turns(argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  print_time_ratio(reporter, "discover_json_vs_read", "BM_DiscoverJson", "BM_JsonRead");
+  print_time_ratio(reporter, "discover_lines_vs_word_split", "BM_DiscoverLines", "BM_WordSplit");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
+#include "ratio_util.h"
 #include "testing/shapes_oracle.h"
 
 namespace morvane::bench {
@@ -192,26 +192,16 @@ BENCHMARK_CAPTURE(BM_Schemas, shared, shared)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Parse, generated, generated)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Subtree, generated, generated)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Schemas, generated, generated)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SliceSubtreeFast)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SliceSubtreePlain)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SliceSchemasFast)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SliceSchemasPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SliceSubtreeFast)->Unit(benchmark::kMillisecond)->Apply(fastest_of_five);
+BENCHMARK(BM_SliceSubtreePlain)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(fastest_of_five);
+BENCHMARK(BM_SliceSchemasFast)->Unit(benchmark::kMillisecond)->Apply(fastest_of_five);
+BENCHMARK(BM_SliceSchemasPlain)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(fastest_of_five);
 
-// Keeps each run's time per iteration for the closing ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> seconds;
-};
-
-void print_ratio(const RatioReporter& reporter, const char* label, const std::string& numerator,
+// The time of `numerator` over that of `denominator`.
+void print_share(const RatioReporter& reporter, const char* label, const std::string& numerator,
                  const std::string& denominator) {
-  const auto n = reporter.seconds.find(numerator), d = reporter.seconds.find(denominator);
-  if (n == reporter.seconds.end() || d == reporter.seconds.end() || d->second <= 0) return;
-  std::printf("%-58s %8.2fx\n", label, n->second / d->second);
+  const auto n = reporter.seconds(numerator), d = reporter.seconds(denominator);
+  if (n && d && *d > 0) std::printf("%-58s %8.2fx\n", label, *n / *d);
 }
 
 }  // namespace
@@ -219,21 +209,19 @@ void print_ratio(const RatioReporter& reporter, const char* label, const std::st
 
 int main(int argc, char** argv) {
   using namespace morvane::bench;
-  benchmark::Initialize(&argc, argv);
+  initialize_in_random_turns(argc, argv);
   check_identical();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
-  print_ratio(reporter, "subtree, 10k slice: plain first fit time / fast time", "BM_SliceSubtreePlain/iterations:3",
-              "BM_SliceSubtreeFast");
-  print_ratio(reporter, "schemas, 10k slice: plain first fit time / fast time", "BM_SliceSchemasPlain/iterations:3",
-              "BM_SliceSchemasFast");
-  print_ratio(reporter, "subtree, 50 MiB document: time / parse time", "BM_Subtree/shared", "BM_Parse/shared");
-  print_ratio(reporter, "schemas, 50 MiB document: time / parse time", "BM_Schemas/shared", "BM_Parse/shared");
-  print_ratio(reporter, "subtree, 200k generated objects: time / parse time", "BM_Subtree/generated",
+  print_share(reporter, "subtree, 50 MiB document: time / parse time", "BM_Subtree/shared", "BM_Parse/shared");
+  print_share(reporter, "schemas, 50 MiB document: time / parse time", "BM_Schemas/shared", "BM_Parse/shared");
+  print_share(reporter, "subtree, 200k generated objects: time / parse time", "BM_Subtree/generated",
               "BM_Parse/generated");
-  print_ratio(reporter, "schemas, 200k generated objects: time / parse time", "BM_Schemas/generated",
+  print_share(reporter, "schemas, 200k generated objects: time / parse time", "BM_Schemas/generated",
               "BM_Parse/generated");
+  print_time_ratio(reporter, "subtree_first_fit_speedup", "BM_SliceSubtreeFast", "BM_SliceSubtreePlain");
+  print_time_ratio(reporter, "schemas_first_fit_speedup", "BM_SliceSchemasFast", "BM_SliceSchemasPlain");
   benchmark::Shutdown();
   return 0;
 }

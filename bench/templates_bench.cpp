@@ -1,5 +1,6 @@
-// Tokenizing and template extraction over the logs, beside a plain loop that
-// only splits the same text into whitespace-separated words.
+// The line road over 100 MiB of logs: tokenizing, template extraction, and
+// the whole process(text, "line") call to the JSON report, beside a plain
+// loop that only splits the same text into whitespace-separated words.
 //
 // Prints each throughput as a ratio to the word split, and the heap that a
 // whole template extraction takes beyond the input text.
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <new>
 #include <string>
 #include <string_view>
@@ -19,6 +19,8 @@
 #include "analyses/templates.h"
 #include "data_util.h"
 #include "input/entry_parser.h"
+#include "morvane/morvane.h"
+#include "ratio_util.h"
 #include "report/build.h"
 #include "tokenize_util.h"
 #include "words/tokenizer.h"
@@ -63,28 +65,11 @@ const std::string& input() {
 
 std::vector<Entry> line_entries(std::string_view text) { return EntryParser(ParseMode::Line).parse(text); }
 
-// The baseline: each line cut into its blank-separated words, kept in a
-// reused list as the tokenizer keeps its tokens.
 void BM_WordSplitBaseline(benchmark::State& state) {
   const std::string& text = input();
   const std::vector<Entry> entries = line_entries(text);
   std::vector<std::string_view> words;
-  for (auto _ : state) {
-    std::size_t n = 0;
-    for (const Entry& e : entries) {
-      const std::string_view line = e.line(0);
-      words.clear();
-      std::size_t start = 0;
-      for (std::size_t i = 0; i <= line.size(); ++i) {
-        if (i == line.size() || line[i] == ' ' || line[i] == '\t') {
-          if (i > start) words.push_back(line.substr(start, i - start));
-          start = i + 1;
-        }
-      }
-      n += words.size();
-    }
-    benchmark::DoNotOptimize(n);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(split_first_lines(entries, words));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
@@ -109,25 +94,18 @@ void BM_TemplateExtraction(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-// The machine is shared: the ratios use the median of five runs each, and
-// the runs of the three benchmarks are taken in random turns (see main), so
-// that a slow spell of the machine falls on all of them alike.
-BENCHMARK(BM_WordSplitBaseline)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TokenizeClassify)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TemplateExtraction)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_ProcessLine(benchmark::State& state) {
+  const std::string& text = input();
+  ProcessOptions options;
+  options.input_format = InputFormat{InputFormat::Line{}};
+  for (auto _ : state) benchmark::DoNotOptimize(process(text, options, "json"));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
 
-// Keeps each benchmark's median bytes per second for the closing ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const auto it = r.counters.find("bytes_per_second");
-      if (r.aggregate_name == "median" && it != r.counters.end()) rates[r.run_name.function_name] = it->second.value;
-    }
-  }
-  std::map<std::string, double> rates;
-};
+BENCHMARK(BM_WordSplitBaseline)->Unit(benchmark::kMillisecond)->Apply(fastest_of_five);
+BENCHMARK(BM_TokenizeClassify)->Unit(benchmark::kMillisecond)->Apply(fastest_of_five);
+BENCHMARK(BM_TemplateExtraction)->Unit(benchmark::kMillisecond)->Apply(fastest_of_five);
+BENCHMARK(BM_ProcessLine)->Unit(benchmark::kMillisecond)->Apply(fastest_of_five);
 
 // Peak heap bytes of one whole extraction (entries, groups, document)
 // beyond the input text. Everything it allocates is freed within it.
@@ -157,23 +135,13 @@ void report_memory() {
 
 int main(int argc, char** argv) {
   using namespace morvane::bench;
-  // Random turns by default; a flag given on the command line comes later
-  // and wins.
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  std::vector<char*> args(argv, argv + argc);
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  initialize_in_random_turns(argc, argv);
   report_memory();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double base = reporter.rates["BM_WordSplitBaseline"];
-  if (base > 0) {
-    for (const char* name : {"BM_TokenizeClassify", "BM_TemplateExtraction"}) {
-      if (!reporter.rates.contains(name)) continue;  // filtered out
-      std::printf("%s throughput: %.3fx the word-split baseline\n", name, reporter.rates[name] / base);
-    }
-  }
+  print_time_ratio(reporter, "tokenize_vs_word_split", "BM_TokenizeClassify", "BM_WordSplitBaseline");
+  print_time_ratio(reporter, "templates_vs_word_split", "BM_TemplateExtraction", "BM_WordSplitBaseline");
+  print_time_ratio(reporter, "process_line_vs_word_split", "BM_ProcessLine", "BM_WordSplitBaseline");
   benchmark::Shutdown();
   return 0;
 }

@@ -153,6 +153,13 @@ std::size_t SignatureGrouper::choose_group(const SchemaSignature& signature, con
     // lists: similarity <= same_kind / union, exactly equal at depth 0.
     const std::uint64_t* theirs = group_tokens_.data() + group_token_start_[g];
     const std::size_t their_count = group_token_start_[g + 1] - group_token_start_[g];
+    // At most the smaller key set is shared, over a union of at least the
+    // larger one: a bound that needs no merge.
+    if (static_cast<double>(std::min(mine.size(), their_count)) /
+            static_cast<double>(std::max(mine.size(), their_count)) <
+        threshold_) {
+      continue;
+    }
     std::size_t i = 0, j = 0, shared = 0, same_kind = 0;
     while (i < mine.size() && j < their_count) {
       const std::uint64_t a = mine[i] / kTypeSlots, b = theirs[j] / kTypeSlots;

@@ -2,10 +2,12 @@
 // and the streaming Writer.
 #include "json/writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "base/bytes.h"
 #include "base/numbers.h"
@@ -28,6 +30,77 @@ constexpr std::array<char, 256> make_escape_table() {
   return table;
 }
 constexpr std::array<char, 256> kEscape = make_escape_table();
+
+// The end of the run of bytes from `p` on that are written as they are:
+// eight bytes at a time while none is a quote, a backslash or below 0x20.
+const char* plain_run_end(const char* p, const char* end) {
+  while (end - p >= 8) {
+    using bytes::kOnes;
+    const std::uint64_t w = bytes::load8(p);
+    const std::uint64_t quote = w ^ (kOnes * '"');
+    const std::uint64_t backslash = w ^ (kOnes * '\\');
+    const std::uint64_t special =
+        ((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash);
+    if ((special & bytes::kHighBits) != 0) break;
+    p += 8;
+  }
+  while (p < end && kEscape[static_cast<unsigned char>(*p)] == 0) ++p;
+  return p;
+}
+
+// Hands `text`, quoted and escaped, to `put` in pieces.
+template <class Put>
+void put_escaped(std::string_view text, Put put) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  put("\"");
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* run = p;
+    p = plain_run_end(p, end);
+    put(std::string_view(run, static_cast<std::size_t>(p - run)));
+    if (p == end) break;
+    const unsigned char c = static_cast<unsigned char>(*p++);
+    const char letter = kEscape[c];
+    if (letter == 'u') {
+      const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+      put(std::string_view(esc, 6));
+    } else {
+      const char esc[2] = {'\\', letter};
+      put(std::string_view(esc, 2));
+    }
+  }
+  put("\"");
+}
+
+// "00" to "99", two characters each.
+constexpr std::array<char, 200> make_digit_pairs() {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}
+constexpr std::array<char, 200> kDigitPairs = make_digit_pairs();
+
+// The decimal digits of `n`, written backwards so that they end at `end`;
+// returns where they begin. (The library's to_chars builds its table of
+// digit pairs afresh on every call.)
+char* decimal_digits(char* end, std::uint64_t n) {
+  while (n >= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs.data() + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs.data() + 2 * n, 2);
+  } else {
+    *--end = static_cast<char>('0' + n);
+  }
+  return end;
+}
 
 // Writes a finite, non-zero float from its shortest round-trip digits.
 // Positional for exponents lo..hi, else d.ddde+X / d.ddde-X.
@@ -89,37 +162,7 @@ void write_float(std::string& out, Float x, int lo, int hi) {
 }  // namespace
 
 void write_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    const char* run = p;
-    // Eight bytes at a time while none is a quote, a backslash or below 0x20.
-    while (end - p >= 8) {
-      using bytes::kOnes;
-      const std::uint64_t w = bytes::load8(p);
-      const std::uint64_t quote = w ^ (kOnes * '"');
-      const std::uint64_t backslash = w ^ (kOnes * '\\');
-      const std::uint64_t special =
-          ((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash);
-      if ((special & bytes::kHighBits) != 0) break;
-      p += 8;
-    }
-    while (p < end && kEscape[static_cast<unsigned char>(*p)] == 0) ++p;
-    out.append(run, p);
-    if (p == end) break;
-    const unsigned char c = static_cast<unsigned char>(*p++);
-    const char letter = kEscape[c];
-    if (letter == 'u') {
-      const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-      out.append(esc, 6);
-    } else {
-      const char esc[2] = {'\\', letter};
-      out.append(esc, 2);
-    }
-  }
-  out += '"';
+  put_escaped(text, [&out](std::string_view piece) { out.append(piece); });
 }
 
 void write_u64(std::string& out, std::uint64_t n) { append_u64(out, n); }
@@ -180,34 +223,54 @@ std::string to_indented(const Value& value) {
 
 // ---- Writer ---------------------------------------------------------------
 
-void Writer::newline_indent() {
-  if (!indented_) return;
-  out_ += '\n';
-  out_.append(2 * counts_.size(), ' ');
+void Writer::put_long(std::string_view text) {
+  flush();
+  if (text.size() <= kBuffer) {
+    std::memcpy(buffer_, text.data(), text.size());
+    used_ = text.size();
+  } else {
+    out_.append(text);
+  }
 }
 
-void Writer::before_value() {
-  if (after_key_) {
-    after_key_ = false;
+void Writer::flush() {
+  out_.append(buffer_, used_);
+  used_ = 0;
+}
+
+void Writer::put_string(std::string_view text) {
+  put_escaped(text, [this](std::string_view piece) { put(piece); });
+}
+
+void Writer::put_line_break(std::size_t indent) {
+  // In one piece for the depths that reports have.
+  static constexpr std::string_view kBreak =
+      "\n                                                                "
+      "                                                                ";
+  if (indent < kBreak.size()) {
+    put(kBreak.substr(0, 1 + indent));
     return;
   }
-  if (counts_.empty()) return;  // the document's own value
-  if (counts_.back()++ > 0) out_ += ',';
-  newline_indent();
+  put('\n');
+  for (std::size_t left = indent; left > 0;) {
+    const std::size_t k = std::min(left, kBreak.size() - 1);
+    put(kBreak.substr(1, k));
+    left -= k;
+  }
 }
 
 void Writer::key(std::string_view name) {
   assert(!counts_.empty() && !after_key_);
-  if (counts_.back()++ > 0) out_ += ',';
+  if (counts_.back()++ > 0) put(',');
   newline_indent();
-  write_string(out_, name);
-  out_ += indented_ ? ": " : ":";
+  put_string(name);
+  put(indented_ ? ": " : ":");
   after_key_ = true;
 }
 
 void Writer::begin_object() {
   before_value();
-  out_ += '{';
+  put('{');
   counts_.push_back(0);
 }
 
@@ -216,12 +279,13 @@ void Writer::end_object() {
   const std::size_t n = counts_.back();
   counts_.pop_back();
   if (n > 0) newline_indent();
-  out_ += '}';
+  put('}');
+  after_value();
 }
 
 void Writer::begin_array() {
   before_value();
-  out_ += '[';
+  put('[');
   counts_.push_back(0);
 }
 
@@ -230,69 +294,74 @@ void Writer::end_array() {
   const std::size_t n = counts_.back();
   counts_.pop_back();
   if (n > 0) newline_indent();
-  out_ += ']';
+  put(']');
+  after_value();
 }
 
 void Writer::null() {
   before_value();
-  out_ += "null";
+  put("null");
+  after_value();
 }
 
 void Writer::boolean(bool b) {
   before_value();
-  out_ += b ? "true" : "false";
+  put(b ? "true" : "false");
+  after_value();
 }
 
 void Writer::u64(std::uint64_t n) {
   before_value();
-  write_u64(out_, n);
+  char digits[20];
+  const char* begin = decimal_digits(digits + sizeof digits, n);
+  put(std::string_view(begin, static_cast<std::size_t>(digits + sizeof digits - begin)));
+  after_value();
 }
 
+// The forms made straight into the string are rare in a report: its buffer
+// goes first.
 void Writer::f64(double x) {
   before_value();
+  flush();
   write_f64(out_, x);
+  after_value();
 }
 
 void Writer::f32(float x) {
   before_value();
+  flush();
   write_f32(out_, x);
+  after_value();
 }
 
 void Writer::string(std::string_view text) {
   before_value();
-  write_string(out_, text);
+  put_string(text);
+  after_value();
 }
 
 void Writer::value(const Value& value) {
-  if (!indented_) {
-    before_value();
-    write_compact(out_, value);
-    return;
-  }
-  switch (value.kind()) {
-    case Value::Kind::Array:
+  if (indented_) {
+    if (const Array* array = value.as_array()) {
       begin_array();
-      for (const Value& element : std::get<Array>(value.data)) this->value(element);
+      for (const Value& element : *array) this->value(element);
       end_array();
-      break;
-    case Value::Kind::Object:
+      return;
+    }
+    if (const Object* object = value.as_object()) {
       begin_object();
-      for (const Member& member : std::get<Object>(value.data)) {
+      for (const Member& member : *object) {
         key(member.key);
         this->value(member.value);
       }
       end_object();
-      break;
-    case Value::Kind::Null:
-    case Value::Kind::Bool:
-    case Value::Kind::U64:
-    case Value::Kind::I64:
-    case Value::Kind::F64:
-    case Value::Kind::String:
-      before_value();
-      write_compact(out_, value);
-      break;
+      return;
+    }
   }
+  before_value();
+  flush();
+  write_compact(out_, value);
+  after_value();
 }
 
 }  // namespace morvane::json

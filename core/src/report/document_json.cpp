@@ -240,10 +240,83 @@ void write_results(json::Writer& w, const AlgorithmResults& results) {
   w.end_object();
 }
 
+// ---- Size estimate -----------------------------------------------------------
+
+// About the size of the JSON form, on the high side, so that the text goes
+// into one string reserved ahead rather than one that regrows: each
+// regrowth copies what was written and takes fresh pages, which for a
+// large report costs as much as writing it. Too high costs only address
+// space that is never touched; too low, one regrowth more.
+//
+// Every written item is allowed kItem bytes beside its text: its comma,
+// line break and indentation, and its key or digits.
+constexpr std::size_t kItem = 32;
+
+std::size_t texts_size(const std::vector<std::string>& texts) {
+  std::size_t size = kItem;
+  for (const std::string& t : texts) size += kItem + t.size();
+  return size;
+}
+
+std::size_t text_lists_size(const TextListMap& map) {
+  std::size_t size = kItem;
+  for (const auto& [key, texts] : map) size += key.size() + texts_size(texts);
+  return size;
+}
+
+std::size_t sample_size(const SampleEntry& s) {
+  return 3 * kItem + s.content.size() + kItem * (1 + s.line_numbers.size()) + text_lists_size(s.variable_values);
+}
+
+std::size_t group_size(const GroupOutput& g) {
+  std::size_t size = 8 * kItem + g.id.size() + g.name.size() + g.pattern.size();
+  for (const SampleEntry& s : g.samples) size += sample_size(s);
+  return size + kItem * (1 + 3 * g.line_ranges.size());
+}
+
+std::size_t outlier_size(const OutlierOutput& o) {
+  return 6 * kItem + o.id.size() + o.content.size() + o.reason.size();
+}
+
+std::size_t results_size(const AlgorithmResults& results) {
+  std::size_t size = 4 * kItem;
+  const auto add = [&size](const auto& items, auto item_size) {
+    size += kItem;
+    for (const auto& item : items) size += item_size(item);
+  };
+  std::visit(
+      [&](const auto& r) {
+        using Layout = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<Layout, AlgorithmResults::Grouped>) {
+          add(r.groups, group_size);
+          add(r.outliers, outlier_size);
+        } else if constexpr (std::is_same_v<Layout, AlgorithmResults::OutlierFocused>) {
+          size += 16 * kItem + r.baseline.description.size() + texts_size(r.baseline.common_features);
+          add(r.outliers, outlier_size);
+        } else if constexpr (std::is_same_v<Layout, AlgorithmResults::SchemaGrouped>) {
+          add(r.schemas, [](const SchemaGroupOutput& g) {
+            return 8 * kItem + g.id.size() + g.name.size() + g.schema_description.size() + texts_size(g.fields) +
+                   text_lists_size(g.sample_values) + kItem * (1 + g.entry_indices.size());
+          });
+          add(r.outliers, outlier_size);
+        } else {
+          add(r.patterns, [](const PathPatternOutput& p) {
+            return 8 * kItem + p.id.size() + p.schema_description.size() + texts_size(p.fields) + texts_size(p.paths) +
+                   text_lists_size(p.sample_values);
+          });
+          add(r.singletons, outlier_size);
+        }
+      },
+      results.layout);
+  return size;
+}
+
 }  // namespace
 
 std::string to_json(const AnalysisOutput& output) {
   std::string out;
+  out.reserve(16 * kItem + output.metadata.input_file.value_or("").size() + output.metadata.algorithm.size() +
+              results_size(output.results));
   json::Writer w(out, /*indented=*/true);
   w.begin_object();
   w.key("metadata");

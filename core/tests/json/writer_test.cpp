@@ -171,5 +171,44 @@ TEST(JsonWriter, StreamsRecordsIndentedAndCompact) {
   EXPECT_EQ(to_indented(parse("7").value()), "7");
 }
 
+// The writer gathers its text in a buffer of its own, writes integers from
+// a table of digit pairs and indents from a fixed run of blanks: integers at
+// every digit count, a text longer than the buffer, and nesting deeper than
+// the run come out as the plain forms give them.
+TEST(JsonWriter, BufferedTextMatchesThePlainForms) {
+  std::string written;
+  std::string expected;
+  {
+    Writer w(written, false);
+    w.begin_array();
+    for (std::uint64_t n = 1; n <= std::numeric_limits<std::uint64_t>::max() / 10; n *= 10) {
+      for (const std::uint64_t m : {n - 1, n, 2 * n + 1}) {
+        w.u64(m);
+        expected += std::to_string(m) + ",";
+      }
+    }
+    w.u64(std::numeric_limits<std::uint64_t>::max());
+    expected += std::to_string(std::numeric_limits<std::uint64_t>::max());
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += i % 7 == 0 ? "\"\x01" : "abc";
+    w.string(text);
+    expected += ",";
+    write_string(expected, text);
+    w.end_array();
+  }
+  EXPECT_EQ(written, "[" + expected + "]");
+
+  const int depth = 90;
+  std::string nested;
+  for (int i = 0; i < depth; ++i) nested += "[";
+  nested += "1";
+  for (int i = 0; i < depth; ++i) nested += "]";
+  std::string indented;
+  for (int i = 0; i < depth; ++i) indented += std::string(2 * i, ' ') + "[\n";
+  indented += std::string(2 * depth, ' ') + "1";
+  for (int i = depth - 1; i >= 0; --i) indented += "\n" + std::string(2 * i, ' ') + "]";
+  EXPECT_EQ(to_indented(parse(nested).value()), indented);
+}
+
 }  // namespace
 }  // namespace morvane::json
