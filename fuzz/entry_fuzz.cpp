@@ -13,6 +13,7 @@
 
 #include "input/entry_parser.h"
 #include "input/json_roots.h"
+#include "json/reader.h"
 
 namespace {
 
@@ -40,22 +41,21 @@ bool is_reader_failure(std::string_view message, std::string_view prefix) {
 }
 
 void check_json_readers(std::string_view text) {
-  const bool map = is_json_map(text);
-  auto parsed_map = parse_json_map(text);
-  if (map && !parsed_map.ok()) std::abort();
-  if (parsed_map.ok()) {
-    const auto& [values, keys] = parsed_map.value();
-    if (values.size() != keys.size()) std::abort();
-    for (std::size_t i = 1; i < keys.size(); ++i) {
-      if (!(keys[i - 1] < keys[i]) && keys[i - 1] != keys[i]) std::abort();
-    }
-  } else if (parsed_map.error() != "Expected JSON object/map, got other type" &&
-             !is_reader_failure(parsed_map.error(), "JSON parse error: ")) {
-    std::abort();
+  Result<json::Value> document = json::parse(text);
+  if (!document) {
+    if (!is_reader_failure(document.error(), "")) std::abort();
+    return;
   }
-  auto array = parse_json_array(text);
-  if (!array.ok() && array.error() != "Expected JSON array or object, got other type" &&
-      !is_reader_failure(array.error(), "JSON parse error: ")) {
+  const json::Value& root = document.value();
+  // A map stands for its member values, an array for its elements, any
+  // other object for itself.
+  const std::size_t expected = is_json_map(root)  ? root.as_object()->size()
+                               : root.is_array()  ? root.as_array()->size()
+                               : root.is_object() ? 1
+                                                  : 0;
+  auto values = root_values(root);
+  if (values.ok() ? values.value().size() != expected
+                  : expected != 0 || values.error() != "Expected JSON array or object, got other type") {
     std::abort();
   }
 }

@@ -95,8 +95,8 @@ text = "word 1 2 3\\n" * 2_000_000
 morvane.process("warm up", "line")
 with open("/proc/self/statm") as f:
     mapped = int(f.read().split()[0]) * resource.getpagesize()
-# Room for a little more than the text: the analysis runs out of memory.
-resource.setrlimit(resource.RLIMIT_AS, (mapped + 64 * 2**20, resource.RLIM_INFINITY))
+# Room for less than the text: the analysis runs out of memory.
+resource.setrlimit(resource.RLIMIT_AS, (mapped + 16 * 2**20, resource.RLIM_INFINITY))
 try:
     morvane.process(text, "line", pipeline={pipeline!r})
 except MemoryError:

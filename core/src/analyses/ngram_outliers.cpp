@@ -161,9 +161,9 @@ void NgramOutlierDetector::process(const std::vector<Entry>& entries) {
     const Entry& entry = entries[p];
     ids.clear();
     // Lines are joined by "\n", a separator, so no word spans two lines.
-    for (std::size_t i = 0; i < entry.line_count(); ++i) {
-      for_each_word(entry.line(i), [&](std::string_view w) { ids.push_back(intern_word(w)); });
-    }
+    entry.for_each_line([&](std::string_view line) {
+      for_each_word(line, [&](std::string_view w) { ids.push_back(intern_word(w)); });
+    });
     if (ids.size() < ngram_size) {
       occurrences.push_back(intern_gram(ids.data(), ids.size()));
     } else {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
@@ -96,21 +97,29 @@ void SubtreeFinder::process(const json::Value& root) {
   walk_objects(root, path, visit);
   if (objects.empty()) return;
 
+  // Object positions and group numbers are 32-bit: a document holds objects
+  // by the million, each costing them.
+  if (objects.size() > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error("subtree finding takes at most 2^32 - 1 objects");
+  }
   SignatureGrouper grouper(threshold, 0);
-  std::vector<std::size_t> group_of(objects.size());
-  for (std::size_t i = 0; i < objects.size(); ++i) group_of[i] = grouper.place(*objects[i]).group;
+  std::vector<std::uint32_t> group_of(objects.size());
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    group_of[i] = static_cast<std::uint32_t>(grouper.place(*objects[i]).group);
+  }
   const std::size_t group_count = grouper.group_count();
   std::vector<SchemaSignature> signatures = std::move(grouper).take_group_signatures();
 
   // Members of each group, ascending, laid out group after group.
   std::vector<std::size_t> start(group_count + 1, 0);
-  for (std::size_t g : group_of) ++start[g + 1];
+  for (std::uint32_t g : group_of) ++start[g + 1];
   std::partial_sum(start.begin(), start.end(), start.begin());
-  std::vector<std::size_t> members(objects.size());
+  std::vector<std::uint32_t> members(objects.size());
   {
     std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-    for (std::size_t i = 0; i < objects.size(); ++i) members[fill[group_of[i]]++] = i;
+    for (std::size_t i = 0; i < objects.size(); ++i) members[fill[group_of[i]]++] = static_cast<std::uint32_t>(i);
   }
+  std::vector<std::uint32_t>().swap(group_of);
   auto size_of = [&](std::size_t g) { return start[g + 1] - start[g]; };
 
   std::vector<std::size_t> order(group_count);
@@ -119,15 +128,15 @@ void SubtreeFinder::process(const json::Value& root) {
 
   std::vector<std::size_t> path_seen(path_names.size(), group_count);
   for (std::size_t g : order) {
-    const std::size_t* first = members.data() + start[g];
-    const std::size_t* last = members.data() + start[g + 1];
+    const std::uint32_t* first = members.data() + start[g];
+    const std::uint32_t* last = members.data() + start[g + 1];
     if (last - first == 1) {
       singletons.emplace_back(path_names[path_of[*first]], objects[*first]);
       continue;
     }
     SubtreePattern pattern;
     pattern.count = static_cast<std::size_t>(last - first);
-    for (const std::size_t* m = first; m != last; ++m) {
+    for (const std::uint32_t* m = first; m != last; ++m) {
       const std::uint32_t id = path_of[*m];
       if (path_seen[id] == g) continue;
       path_seen[id] = g;
@@ -139,7 +148,7 @@ void SubtreeFinder::process(const json::Value& root) {
     pattern.sample_values.reserve(fields.size());
     for (const std::string& key : fields) pattern.sample_values.push_back({key, {}});
     std::size_t full = 0;
-    for (const std::size_t* m = first; m != last && full < fields.size(); ++m) {
+    for (const std::uint32_t* m = first; m != last && full < fields.size(); ++m) {
       for (auto& [key, texts] : pattern.sample_values) {
         if (texts.size() >= kMaxSamples) continue;
         if (const json::Value* member = objects[*m]->find(key)) {

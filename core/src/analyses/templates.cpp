@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/huge_pages.h"
+#include "base/passing_list.h"
 #include "base/text.h"
 #include "words/token_scan.h"
 
@@ -142,8 +146,8 @@ bool Template::matches(const std::vector<Token>& line) const {
 
 void TemplateGroup::add_entry(std::size_t position, const std::vector<Token>& tokens) {
   if (texts == nullptr) texts = std::make_shared<VariableTexts>();
-  entry_indices.push_back(position);
-  value_starts.push_back(texts->size());
+  entry_indices.push_back(static_cast<std::uint32_t>(position));
+  if (variable_count() != 0) value_starts.push_back(texts->size());
   // The tokens match the template, so their typed ones stand exactly at its
   // variables.
   for (const Token& t : tokens) {
@@ -171,8 +175,10 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
   // arrival order; the groups then take their members at their exact sizes.
   // (Appending to lists per group as the entries come would touch a
   // scattered group, and regrow its lists, for every entry.)
-  std::vector<std::uint32_t> arrival_groups;
-  arrival_groups.reserve(entries.size());
+  if (entries.size() > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error("template extraction takes at most 2^32 - 1 entries");
+  }
+  PassingList<std::uint32_t> arrival_groups;
   const auto texts = std::make_shared<VariableTexts>();
   std::vector<std::size_t> member_counts;
   std::vector<Token> tokens;
@@ -213,14 +219,17 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
 
   for (std::size_t g = 0; g < groups_.size(); ++g) {
     groups_[g].entry_indices.reserve(member_counts[g]);
-    groups_[g].value_starts.reserve(member_counts[g]);
+    advise_huge_pages(groups_[g].entry_indices.data(), member_counts[g] * sizeof(std::uint32_t));
+    if (groups_[g].variable_count() != 0) groups_[g].value_starts.reserve(member_counts[g]);
   }
   std::size_t start = 0;
   for (std::size_t position = 0; position < entries.size(); ++position) {
-    TemplateGroup& group = groups_[arrival_groups[position]];
-    group.entry_indices.push_back(position);
-    group.value_starts.push_back(start);
-    start += group.variable_count();
+    TemplateGroup& group = groups_[arrival_groups.take(position)];
+    group.entry_indices.push_back(static_cast<std::uint32_t>(position));
+    if (group.variable_count() != 0) {
+      group.value_starts.push_back(start);
+      start += group.variable_count();
+    }
   }
 }
 

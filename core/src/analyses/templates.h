@@ -69,11 +69,12 @@ class VariableTexts {
 };
 
 struct TemplateGroup {
-  Template template_;                      // from the first line of the group's first entry
-  std::vector<std::size_t> entry_indices;  // member positions, arrival order
+  Template template_;                        // from the first line of the group's first entry
+  std::vector<std::uint32_t> entry_indices;  // member positions, arrival order
   // The members' texts at the template's variables: member m's texts, one
   // per variable ordinal k (the k-th Variable of the template, from 0), lie
-  // from `value_starts[m]` on in `texts`. The groups of one extraction share
+  // from `value_starts[m]` on in `texts` (empty for a template without
+  // variables, which has no texts to find). The groups of one extraction share
   // one list of texts, kept in arrival order, so recording an entry touches
   // no group. The texts view the entries' lines.
   std::vector<std::size_t> value_starts;
@@ -94,7 +95,9 @@ struct TemplateGroup {
 class TemplateExtractor {
  public:
   // Groups the entries by the template of their first line. Call once; the
-  // entries' text must outlive the extractor.
+  // entries' text must outlive the extractor. Member positions are 32-bit
+  // (lines come by the billion in large logs, each costing its position):
+  // more than 2^32 - 1 entries throw std::length_error.
   void process(const std::vector<Entry>& entries);
 
   // The groups by member count, largest first; ties in creation order.

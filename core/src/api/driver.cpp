@@ -12,6 +12,7 @@
 #include "input/entry_parser.h"
 #include "input/input_kind.h"
 #include "input/json_roots.h"
+#include "json/reader.h"
 #include "pipeline/apply.h"
 #include "pipeline/parser.h"
 #include "report/build.h"
@@ -33,18 +34,12 @@ std::string parse_error_text(const pipeline::ParseError& error) {
 }
 
 Result<PipelineInput> parse_json_input(std::string_view input) {
-  std::vector<json::Value> values;
-  if (is_json_map(input)) {
-    auto map = parse_json_map(input);
-    if (!map.ok()) return Error{"Failed to parse JSON map: " + map.error()};
-    values = std::move(map.value().first);
-  } else {
-    auto array = parse_json_array(input);
-    if (!array.ok()) return Error{"Failed to parse JSON array: " + array.error()};
-    values = std::move(array.value());
-  }
-  if (values.empty()) return Error{"No JSON objects found in input"};
-  return PipelineInput{PipelineInput::JsonValues{std::move(values)}};
+  Result<json::Value> document = json::parse(input);
+  if (!document) return Error{"Failed to parse JSON array: JSON parse error: " + document.error()};
+  Result<std::vector<json::Value>> values = root_values(std::move(document).value());
+  if (!values.ok()) return Error{"Failed to parse JSON array: " + values.error()};
+  if (values.value().empty()) return Error{"No JSON objects found in input"};
+  return PipelineInput{PipelineInput::JsonValues{std::move(values).value()}};
 }
 
 Result<PipelineInput> parse_text_input(std::string_view input, const EntryParser& parser) {
@@ -72,9 +67,8 @@ Result<AnalysisOutput> analyse_entries(std::vector<Entry> entries, const Applied
                    ") requires JSON input; use group_by(slot[N]) for line/block format"};
     }
     const SlotGroups groups = partition_by_slot(entries, *slot);
-    const std::vector<Entry> copy = entries;
-    OutputBuilder builder{options.budget, std::move(entries), std::move(input_file)};
-    return std::move(builder).build_from_entry_slot_groups(*slot, groups.groups, groups.ungrouped, copy);
+    OutputBuilder builder{options.budget, {}, std::move(input_file)};
+    return std::move(builder).build_from_entry_slot_groups(*slot, groups.groups, groups.ungrouped, entries);
   }
   switch (choice.algorithm.kind) {
     case Algorithm::Kind::Summarize:

@@ -42,13 +42,9 @@ Result<DiscoverOutput> discover_json(std::string_view input) {
   report.format = "json";
   if (const json::Array* array = root.as_array()) {
     report.entry_count = array->size();
-  } else if (root.is_object() && is_json_map(input)) {
+  } else if (is_json_map(root)) {
     // A map of entries: its member values, in key order, stand for an array.
-    // They are taken from the document already read, which holds what
-    // parse_json_map would read again.
-    json::Array values;
-    values.reserve(root.as_object()->size());
-    for (json::Member& m : *root.as_object()) values.push_back(std::move(m.value));
+    json::Array values = root_values(std::move(root)).value();
     report.entry_count = values.size();
     root = json::Value(std::move(values));
   } else {

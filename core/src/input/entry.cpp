@@ -1,6 +1,28 @@
 #include "input/entry.h"
 
+#include <algorithm>
+
 namespace morvane {
+
+void Entry::set(std::string_view span, std::uint64_t line_number, bool several_lines) {
+  if (span.size() < kSeveralLines - 1 && line_number <= ~std::uint32_t{0}) {
+    release();
+    data_ = span.data();
+    size_ = static_cast<std::uint32_t>(span.size()) | (several_lines ? kSeveralLines : 0);
+    line_number_ = static_cast<std::uint32_t>(line_number);
+  } else if (is_wide()) {
+    *wide_ = Wide{span, line_number, several_lines};
+  } else {
+    wide_ = new Wide{span, line_number, several_lines};
+    size_ = kWide;
+  }
+}
+
+std::size_t Entry::line_count() const {
+  if (!several_lines()) return 1;
+  const std::string_view s = span();
+  return 1 + static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+}
 
 std::vector<std::uint64_t> Entry::line_numbers() const {
   std::vector<std::uint64_t> numbers(line_count());
@@ -8,25 +30,27 @@ std::vector<std::uint64_t> Entry::line_numbers() const {
   return numbers;
 }
 
-std::size_t Entry::content_size() const {
-  std::size_t n = first_.size();
-  if (rest_) {
-    for (std::string_view l : *rest_) n += 1 + l.size();
-  }
-  return n;
+std::size_t Entry::joined_size() const {
+  std::size_t n = 0;
+  std::size_t lines = 0;
+  for_each_line([&](std::string_view l) {
+    n += l.size();
+    ++lines;
+  });
+  return n + lines - 1;
 }
 
 void Entry::append_content(std::string& out) const {
-  out.append(first_);
-  if (!rest_) return;
-  for (std::string_view l : *rest_) {
-    out.push_back('\n');
+  bool first = true;
+  for_each_line([&](std::string_view l) {
+    if (!first) out.push_back('\n');
     out.append(l);
-  }
+    first = false;
+  });
 }
 
 std::string Entry::content() const {
-  if (!rest_) return std::string(first_);
+  if (!several_lines()) return std::string(span());
   std::string out;
   out.reserve(content_size());
   append_content(out);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/huge_pages.h"
 #include "base/text.h"
 #include "base/unicode_regex.h"
 
@@ -77,6 +78,7 @@ std::vector<Entry> parse_lines(std::string_view text) {
   std::vector<Entry> entries;
   // One entry per "\n", plus one for an unterminated last line.
   entries.reserve(count_line_feeds(text) + 1);
+  advise_huge_pages(entries.data(), entries.capacity() * sizeof(Entry));
   for_each_line(text, 1, [&](std::string_view line, std::uint64_t n) {
     entries.push_back(Entry::from_line(line, n));
     return true;

@@ -1,44 +1,29 @@
 #include "input/json_roots.h"
 
 #include <algorithm>
-
-#include "json/reader.h"
+#include <utility>
 
 namespace morvane {
 
-bool is_json_map(std::string_view text) {
-  const Result<json::Value> document = json::parse(text);
-  if (!document) return false;
-  const json::Object* object = document.value().as_object();
+bool is_json_map(const json::Value& document) {
+  const json::Object* object = document.as_object();
   if (object == nullptr || object->size() < 2) return false;
   const auto objects =
       std::count_if(object->begin(), object->end(), [](const json::Member& m) { return m.value.is_object(); });
   return static_cast<double>(objects) / static_cast<double>(object->size()) > 0.5;
 }
 
-Result<std::pair<std::vector<json::Value>, std::vector<std::string>>> parse_json_map(std::string_view text) {
-  Result<json::Value> document = json::parse(text);
-  if (!document) return Error{"JSON parse error: " + document.error()};
-  json::Object* object = document.value().as_object();
-  if (object == nullptr) return Error{"Expected JSON object/map, got other type"};
-  std::pair<std::vector<json::Value>, std::vector<std::string>> result;
-  result.first.reserve(object->size());
-  result.second.reserve(object->size());
-  for (json::Member& m : *object) {
-    result.first.push_back(std::move(m.value));
-    result.second.push_back(std::move(m.key));
+Result<std::vector<json::Value>> root_values(json::Value document) {
+  if (json::Array* array = document.as_array()) return std::move(*array);
+  if (is_json_map(document)) {
+    std::vector<json::Value> values;
+    values.reserve(document.as_object()->size());
+    for (json::Member& m : *document.as_object()) values.push_back(std::move(m.value));
+    return values;
   }
-  return result;
-}
-
-Result<std::vector<json::Value>> parse_json_array(std::string_view text) {
-  Result<json::Value> document = json::parse(text);
-  if (!document) return Error{"JSON parse error: " + document.error()};
-  json::Value& value = document.value();
-  if (json::Array* array = value.as_array()) return std::move(*array);
-  if (value.is_object()) {
+  if (document.is_object()) {
     std::vector<json::Value> one;
-    one.push_back(std::move(value));
+    one.push_back(std::move(document));
     return one;
   }
   return Error{"Expected JSON array or object, got other type"};

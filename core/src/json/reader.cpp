@@ -5,7 +5,8 @@
 // two scratch stacks shared by the whole document and moved into containers
 // of exactly their size when a container closes; an object's members are
 // sorted once then, by position (stably, so the last of a repeated key can be
-// kept).
+// kept). The root array's elements, which can be as many as the input has
+// bytes, are gathered apart (RootElements).
 //
 // Error positions: the line counts from 1; the column is the 1-based position,
 // in characters (Unicode scalar values, an invalid byte counting as one), of
@@ -21,8 +22,10 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 
 #include "base/bytes.h"
+#include "base/huge_pages.h"
 #include "base/numbers.h"
 #include "base/text.h"
 
@@ -86,6 +89,44 @@ std::uint64_t key_prefix(const std::string& key) {
   for (unsigned char b : bytes) prefix = prefix << 8 | b;
   return prefix;
 }
+
+// The elements of the root array, as many as the input has items: gathered
+// in blocks that never move, each reserved at a size that malloc maps on its
+// own (its pages are taken only as elements fill it) and unmaps when it is
+// freed, then moved block by block into the array of exact size, each block
+// freed once moved. So they are never held twice, as a scratch stack and its
+// copy would hold them.
+class RootElements {
+ public:
+  Value& emplace_back() {
+    if (blocks_.empty() || blocks_.back().size() == kBlock) {
+      std::vector<Value>& block = blocks_.emplace_back();
+      block.reserve(kBlock);
+      advise_huge_pages(block.data(), kBlock * sizeof(Value));
+    }
+    ++size_;
+    return blocks_.back().emplace_back();
+  }
+
+  Array take() {
+    Array out;
+    out.reserve(size_);
+    advise_huge_pages(out.data(), size_ * sizeof(Value));
+    for (std::vector<Value>& block : blocks_) {
+      out.insert(out.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+      std::vector<Value>().swap(block);
+    }
+    blocks_.clear();
+    size_ = 0;
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = (std::size_t{32} << 20) / sizeof(Value);
+
+  std::vector<std::vector<Value>> blocks_;
+  std::size_t size_ = 0;
+};
 
 class Reader {
  public:
@@ -394,10 +435,13 @@ class Reader {
     ++p_;
     skip_whitespace();
     if (p_ == end_) return fail("EOF while parsing a list", p_);
+    const bool root = depth_ == 1;
     const std::size_t base = elements_.size();
     if (*p_ != ']') {
       for (;;) {
-        if (container_ahead()) {
+        if (root) {
+          if (!read_value(root_.emplace_back())) return false;
+        } else if (container_ahead()) {
           Value nested;
           if (!read_value(nested)) return false;
           elements_.push_back(std::move(nested));
@@ -414,9 +458,13 @@ class Reader {
       }
     }
     ++p_;
-    auto first = elements_.begin() + static_cast<std::ptrdiff_t>(base);
-    out.data.emplace<Array>(std::make_move_iterator(first), std::make_move_iterator(elements_.end()));
-    elements_.erase(first, elements_.end());
+    if (root) {
+      out.data.emplace<Array>(root_.take());
+    } else {
+      auto first = elements_.begin() + static_cast<std::ptrdiff_t>(base);
+      out.data.emplace<Array>(std::make_move_iterator(first), std::make_move_iterator(elements_.end()));
+      elements_.erase(first, elements_.end());
+    }
     --depth_;
     return true;
   }
@@ -495,6 +543,7 @@ class Reader {
   const char* p_;
   const char* end_;
   int depth_ = 0;
+  RootElements root_;
   std::vector<Value> elements_;
   std::vector<Member> members_;
   std::vector<SortKey> order_;  // scratch of close_object

@@ -62,6 +62,38 @@ std::vector<std::uint64_t> first_line_numbers(const std::vector<Entry>& entries,
 // Inclusive runs of consecutive line numbers, ascending.
 std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(std::vector<std::uint64_t> numbers);
 
+// line_ranges(first_line_numbers(entries, positions)), with no list of the
+// numbers when they come in ascending order (a group's members in arrival
+// order do): one pass checks the order and counts the runs, the next
+// collects them.
+template <class Positions>
+std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(const std::vector<Entry>& entries,
+                                                                 const Positions& positions) {
+  std::size_t runs = 0;
+  std::uint64_t last = 0;
+  for (std::size_t p : positions) {
+    if (p >= entries.size()) continue;
+    const std::uint64_t n = entries[p].first_line_number();
+    if (runs > 0 && n < last) {
+      return line_ranges(first_line_numbers(entries, std::vector<std::size_t>(positions.begin(), positions.end())));
+    }
+    runs += runs == 0 || n != last + 1;
+    last = n;
+  }
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  ranges.reserve(runs);
+  for (std::size_t p : positions) {
+    if (p >= entries.size()) continue;
+    const std::uint64_t n = entries[p].first_line_number();
+    if (!ranges.empty() && n == ranges.back().second + 1) {
+      ranges.back().second = n;
+    } else {
+      ranges.emplace_back(n, n);
+    }
+  }
+  return ranges;
+}
+
 // The bytes of the report's texts over the bytes of the input; 0.0 for an
 // empty input.
 double reduction_ratio(std::uint64_t report_bytes, std::uint64_t input_bytes);

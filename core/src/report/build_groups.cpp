@@ -84,7 +84,7 @@ AnalysisOutput OutputBuilder::build_from_entry_slot_groups(std::uint64_t slot, c
       const Entry& e = grouped[members[k]];
       out.samples.push_back({e.content(), e.line_numbers(), {}});
     }
-    out.line_ranges = line_ranges(first_line_numbers(grouped, members));
+    out.line_ranges = line_ranges(grouped, members);
     outputs.push_back(std::move(out));
   }
 

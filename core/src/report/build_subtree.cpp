@@ -8,6 +8,19 @@
 #include "report/build.h"
 
 namespace morvane {
+namespace {
+
+// The size of the compact JSON text of `root`. The root of a call is the
+// array of all its values, as large as the input; its elements are measured
+// one at a time, so that no text of that size is held.
+std::uint64_t compact_size(const json::Value& root) {
+  const json::Array* elements = root.as_array();
+  if (elements == nullptr) return json::to_compact(root).size();
+  const std::uint64_t brackets_and_commas = elements->empty() ? 2 : 1 + elements->size();
+  return brackets_and_commas + compact_bytes(*elements);
+}
+
+}  // namespace
 
 AnalysisOutput OutputBuilder::build_from_subtree(const SubtreeFinder& finder, const json::Value& root) && {
   std::uint64_t total = finder.singletons.size();
@@ -38,10 +51,7 @@ AnalysisOutput OutputBuilder::build_from_subtree(const SubtreeFinder& finder, co
   // the cut; the indented contents are written only for the singletons kept.
   const std::string reason_prefix = "unique_schema at ";
   for (const auto& [path, object] : finder.singletons) report_bytes += reason_prefix.size() + path.size();
-  std::string root_text;
-  json::write_compact(root_text, root);
-  const std::uint64_t input_bytes = root_text.size();
-  root_text = {};
+  const std::uint64_t input_bytes = compact_size(root);
 
   const AnalysisSummary summary{patterns.size(), finder.singletons.size(), largest_count(patterns)};
   std::size_t singletons_kept = finder.singletons.size();

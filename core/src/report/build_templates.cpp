@@ -36,7 +36,7 @@ GroupOutput group_output(const TemplateGroup& group, std::size_t position, const
     }
     out.samples.push_back(std::move(sample));
   }
-  out.line_ranges = line_ranges(first_line_numbers(entries, group.entry_indices));
+  out.line_ranges = line_ranges(entries, group.entry_indices);
   return out;
 }
 
@@ -51,7 +51,7 @@ AnalysisOutput OutputBuilder::build_from_templates(const TemplateExtractor& extr
   for (std::size_t i = 0; i < ranked.size(); ++i) groups.push_back(group_output(*ranked[i], i, entries));
 
   std::vector<OutlierOutput> outliers = rare_pattern_outliers(
-      entries, ranked, [](const TemplateGroup* g) -> const std::vector<std::size_t>& { return g->entry_indices; });
+      entries, ranked, [](const TemplateGroup* g) -> const std::vector<std::uint32_t>& { return g->entry_indices; });
 
   const double ratio = calculate_reduction_ratio(entries, groups);
   const std::uint64_t largest = ranked.empty() ? 0 : ranked.front()->entry_indices.size();

@@ -150,9 +150,8 @@ TEST(EditDistanceClusterer, MatchesThePlainLeaderPassOnGeneratedEntries) {
     }
     std::vector<Entry> entries;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      Entry e = Entry::from_line(texts[i], 1 + 2 * i);
-      if (i % 5 == 0) e.append_line(texts[(i + 1) % texts.size()]);
-      entries.push_back(std::move(e));
+      entries.push_back(i % 5 == 0 ? block_entry({texts[i], texts[(i + 1) % texts.size()]}, 1 + 2 * i)
+                                   : Entry::from_line(texts[i], 1 + 2 * i));
     }
     const DistanceMatrix distances = normalised_distances(entries);
     for (double threshold : {-1.0, 0.0, 0.1, 0.2, 0.3, 0.45, 0.7, 1.0}) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/entry_parser.h"
+#include "testing/line_entries.h"
 #include "testing/pattern_words.h"
 #include "testing/shared_data.h"
 
@@ -92,11 +93,8 @@ TEST(TemplateExtractor, WordsOfEveryLengthAreComparedWhole) {
 
 TEST(TemplateExtractor, OnlyTheFirstLineOfABlockEntryCounts) {
   std::vector<Entry> entries;
-  entries.push_back(Entry::from_line("2024-01-01 10:00:00 start", 1));
-  entries.back().append_line("  detail one");
-  entries.push_back(Entry::from_line("2024-01-02 11:00:00 start", 3));
-  entries.back().append_line("something else entirely");
-  entries.back().append_line("and more");
+  entries.push_back(testing::block_entry({"2024-01-01 10:00:00 start", "  detail one"}, 1));
+  entries.push_back(testing::block_entry({"2024-01-02 11:00:00 start", "something else entirely", "and more"}, 3));
   TemplateExtractor extractor;
   extractor.process(entries);
   EXPECT_EQ(show_groups(extractor),
@@ -220,7 +218,7 @@ TEST(TemplateExtractor, AccountsForEveryEntryOfTheLogsOnceWithItsValues) {
     extractor.process(entries);
     std::vector<int> seen(entries.size());
     for (const TemplateGroup* g : extractor.get_groups()) {
-      ASSERT_EQ(g->value_starts.size(), g->entry_indices.size()) << file;
+      ASSERT_EQ(g->value_starts.size(), g->variable_count() != 0 ? g->entry_indices.size() : 0) << file;
       for (std::size_t m = 0; m < g->entry_indices.size(); ++m) {
         const std::size_t i = g->entry_indices[m];
         ++seen[i];

@@ -61,7 +61,7 @@ TEST(Discover, RootsAndEntryCounts) {
     }
   }
   // The map's values in key order stand for an array.
-  EXPECT_TRUE(is_json_map(R"({"a":{"x":1},"b":{"x":2.50},"c":-3})"));
+  EXPECT_TRUE(is_json_map(json::parse(R"({"a":{"x":1},"b":{"x":2.50},"c":-3})").value()));
 }
 
 TEST(Discover, JsonThatDoesNotRead) {

@@ -6,10 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "json/reader.h"
 #include "json/writer.h"
 
 namespace morvane {
 namespace {
+
+json::Value document(const std::string& text) {
+  Result<json::Value> read = json::parse(text);
+  EXPECT_TRUE(read) << text;
+  return std::move(read).value();
+}
 
 TEST(JsonDocument, MapDetection) {
   struct Case {
@@ -23,43 +30,30 @@ TEST(JsonDocument, MapDetection) {
       {R"({"a": {}, "b": {}})", true},
       {R"([{}, {}])", false},
       {R"("x")", false},
-      {"not json", false},
-      {R"({"a": {}, "b": {}} x)", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(is_json_map(c.text), c.map) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(is_json_map(document(c.text)), c.map) << c.text;
 }
 
-TEST(JsonDocument, ReadersAndTheirMessages) {
-  auto map = parse_json_map(R"({"b": {"k": 2}, "a": 1, "b": {"k": 3}})");
+TEST(JsonDocument, RootValuesAndTheirMessage) {
+  // A map's member values in key order; a repeated key keeps its last value.
+  auto map = root_values(document(R"({"b": {"k": 2}, "a": {"j": 1}, "b": {"k": 3}})"));
   ASSERT_TRUE(map) << map.error();
-  EXPECT_EQ(map.value().second, (std::vector<std::string>{"a", "b"}));
-  ASSERT_EQ(map.value().first.size(), 2u);
-  EXPECT_EQ(map.value().first[0], json::Value(std::uint64_t{1}));
-  EXPECT_EQ(json::to_compact(map.value().first[1]), R"({"k":3})");  // a repeated key keeps its last value
+  ASSERT_EQ(map.value().size(), 2u);
+  EXPECT_EQ(json::to_compact(map.value()[0]), R"({"j":1})");
+  EXPECT_EQ(json::to_compact(map.value()[1]), R"({"k":3})");
 
-  auto array = parse_json_array(" [1, \"x\", {}] \n");
+  auto array = root_values(document(" [1, \"x\", {}] \n"));
   ASSERT_TRUE(array) << array.error();
-  EXPECT_EQ(array.value().size(), 3u);
-  auto object = parse_json_array(R"({"a": {}, "b": 3})");
+  ASSERT_EQ(array.value().size(), 3u);
+  EXPECT_EQ(array.value()[0], json::Value(std::uint64_t{1}));
+  // An object that is no map is the one value.
+  auto object = root_values(document(R"({"a": {}, "b": 3})"));
   ASSERT_TRUE(object);
   ASSERT_EQ(object.value().size(), 1u);
-  EXPECT_TRUE(object.value()[0].is_object());
+  EXPECT_EQ(json::to_compact(object.value()[0]), R"({"a":{},"b":3})");
 
-  struct Case {
-    bool map_reader;
-    std::string text, message;
-  };
-  const Case cases[] = {
-      {false, "3", "Expected JSON array or object, got other type"},
-      {false, R"("x")", "Expected JSON array or object, got other type"},
-      {false, "null", "Expected JSON array or object, got other type"},
-      {false, "[1] [2]", "JSON parse error: trailing characters at line 1 column 5"},
-      {true, "[1]", "Expected JSON object/map, got other type"},
-      {true, "{", "JSON parse error: EOF while parsing an object at line 1 column 2"},
-  };
-  for (const Case& c : cases) {
-    const std::string error = c.map_reader ? parse_json_map(c.text).error() : parse_json_array(c.text).error();
-    EXPECT_EQ(error, c.message) << c.text;
+  for (const char* text : {"3", R"("x")", "null"}) {
+    EXPECT_EQ(root_values(document(text)).error(), "Expected JSON array or object, got other type") << text;
   }
 }
 

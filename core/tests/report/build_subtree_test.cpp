@@ -89,6 +89,17 @@ TEST(BuildFromSubtree, PatternsShareTheTotalWithSingletons) {
   EXPECT_EQ(built.output.summary.largest_cluster, 3u);
 }
 
+TEST(BuildFromSubtree, RatioIsOverTheCompactRootText) {
+  // One singleton, whose reason "unique_schema at $[*]" is the whole report,
+  // among elements of other kinds; the input's own spacing does not count.
+  for (const char* root : {R"([{"a":1}])", R"([ {"a" : 1} , 1 ])", R"([{"a":1},"x\n",[],[1,[2.5,null]],true])"}) {
+    const Built built = build(root);
+    ASSERT_EQ(built.results().singletons.size(), 1u) << root;
+    EXPECT_EQ(built.output.metadata.reduction_ratio, 21.0 / static_cast<double>(json::to_compact(built.root).size()))
+        << root;
+  }
+}
+
 TEST(BuildFromSubtree, BudgetCutsPatternsThenSingletonsButNotTheSummary) {
   // Four patterns (four pairs of shapes) and five singletons.
   const std::string root = R"([{"a":1},{"a":2},{"b":1},{"b":2},{"c":1},{"c":2},{"d":1},{"d":2},

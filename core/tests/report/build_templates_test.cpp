@@ -7,6 +7,7 @@
 #include "analyses/templates.h"
 #include "report/build.h"
 #include "report/document_json.h"
+#include "testing/line_entries.h"
 
 namespace morvane {
 namespace {
@@ -18,10 +19,8 @@ class Input {
   explicit Input(std::vector<std::vector<std::string>> entries) : lines_(std::move(entries)) {
     std::uint64_t number = 1;
     for (const auto& lines : lines_) {
-      Entry e = Entry::from_line(lines.front(), number);
-      for (std::size_t i = 1; i < lines.size(); ++i) e.append_line(lines[i]);
+      entries_.push_back(testing::block_entry({lines.begin(), lines.end()}, number));
       number += lines.size();
-      entries_.push_back(std::move(e));
     }
   }
   Input(const Input&) = delete;

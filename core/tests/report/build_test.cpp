@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <utility>
 #include <vector>
+
+#include "testing/line_entries.h"
 
 namespace morvane {
 namespace {
@@ -32,8 +36,7 @@ TEST(SharedRules, PercentageDividesFirst) {
 }
 
 TEST(SharedRules, FirstLineNumbersSkipPositionsOutsideTheList) {
-  Entry two = Entry::from_line("a", 4);
-  two.append_line("b");
+  const Entry two = testing::block_entry({"a", "b"}, 4);
   const std::vector<Entry> entries = {Entry::from_line("x", 1), two, Entry::from_line("y", 9)};
   EXPECT_EQ(first_line_numbers(entries, {2, 7, 1, 0, 1}), (std::vector<std::uint64_t>{9, 4, 1, 4}));
   EXPECT_TRUE(first_line_numbers(entries, {}).empty());
@@ -52,6 +55,25 @@ TEST(SharedRules, LineRanges) {
       {{18446744073709551615u, 18446744073709551614u}, {{18446744073709551614u, 18446744073709551615u}}},
   };
   for (const Case& c : cases) EXPECT_EQ(line_ranges(c.numbers), c.expected);
+}
+
+TEST(SharedRules, LineRangesOfEntriesAsOfTheirNumbers) {
+  std::mt19937_64 gen(7);
+  for (int round = 0; round < 300; ++round) {
+    // Entries numbered in order with gaps and repeats, or in any order.
+    std::vector<Entry> entries;
+    std::uint64_t n = 1 + gen() % 3;
+    for (std::size_t i = 0, size = gen() % 12; i < size; ++i) {
+      n += gen() % 3;
+      entries.push_back(Entry::from_line("x", round % 3 == 0 ? 1 + gen() % 9 : n));
+    }
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < entries.size() + 2; ++i) {
+      if (gen() % 3 != 0) positions.push_back(i);
+    }
+    if (round % 4 == 1) std::shuffle(positions.begin(), positions.end(), gen);
+    EXPECT_EQ(line_ranges(entries, positions), line_ranges(first_line_numbers(entries, positions))) << round;
+  }
 }
 
 }  // namespace
