@@ -3,8 +3,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "base/huge_pages.h"
 #include "json/value.h"
-
 #include "json/writer.h"
 
 namespace morvane {
@@ -317,6 +317,7 @@ std::string to_json(const AnalysisOutput& output) {
   std::string out;
   out.reserve(16 * kItem + output.metadata.input_file.value_or("").size() + output.metadata.algorithm.size() +
               results_size(output.results));
+  advise_huge_pages(out.data(), out.capacity());
   json::Writer w(out, /*indented=*/true);
   w.begin_object();
   w.key("metadata");
