@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -31,9 +32,15 @@ void free_text(std::uint64_t word, std::uint32_t size) {
   if (size > kInlineText) delete[] reinterpret_cast<char*>(word);
 }
 
+// Blocks of values and members come from malloc, so that a block of null
+// ones can come from calloc: the bytes of a null value or member are all
+// zero, and calloc has a large block's fresh pages zero without touching
+// them, so a block filled later takes its pages only as it fills.
 template <class T>
-T* allocate_block(std::size_t size) {
-  return static_cast<T*>(::operator new(size * sizeof(T)));
+T* allocate_block(std::size_t size, bool zeroed) {
+  void* block = zeroed ? std::calloc(size, sizeof(T)) : std::malloc(size * sizeof(T));
+  if (block == nullptr) throw std::bad_alloc();
+  return static_cast<T*>(block);
 }
 
 // Moves `size` values from `from` into `put`, in order, giving back the
@@ -68,8 +75,7 @@ Value Value::make_array(std::size_t size) {
   out.size_ = checked_size(size);
   out.kind_ = Kind::Array;
   if (size == 0) return out;
-  Value* elements = allocate_block<Value>(size);
-  std::uninitialized_value_construct_n(elements, size);
+  Value* elements = allocate_block<Value>(size, true);
   out.word_ = reinterpret_cast<std::uintptr_t>(elements);
   return out;
 }
@@ -79,8 +85,7 @@ Value Value::make_object(std::size_t size) {
   out.size_ = checked_size(size);
   out.kind_ = Kind::Object;
   if (size == 0) return out;
-  Member* members = allocate_block<Member>(size);
-  std::uninitialized_value_construct_n(members, size);
+  Member* members = allocate_block<Member>(size, true);
   out.word_ = reinterpret_cast<std::uintptr_t>(members);
   return out;
 }
@@ -99,14 +104,14 @@ Value::Value(const Value& other) : word_(other.word_), size_(other.size_), kind_
     case Kind::String: word_ = store_text(other.as_string().value()); break;
     case Kind::Array:
       if (size_ != 0) {
-        Value* elements = allocate_block<Value>(size_);
+        Value* elements = allocate_block<Value>(size_, false);
         std::uninitialized_copy_n(reinterpret_cast<const Value*>(other.word_), size_, elements);
         word_ = reinterpret_cast<std::uintptr_t>(elements);
       }
       break;
     case Kind::Object:
       if (size_ != 0) {
-        Member* members = allocate_block<Member>(size_);
+        Member* members = allocate_block<Member>(size_, false);
         std::uninitialized_copy_n(reinterpret_cast<const Member*>(other.word_), size_, members);
         word_ = reinterpret_cast<std::uintptr_t>(members);
       }
@@ -127,14 +132,14 @@ void Value::release_heap() {
       if (size_ != 0) {
         Value* elements = reinterpret_cast<Value*>(word_);
         std::destroy_n(elements, size_);
-        ::operator delete(elements);
+        std::free(elements);
       }
       break;
     case Kind::Object:
       if (size_ != 0) {
         Member* members = reinterpret_cast<Member*>(word_);
         std::destroy_n(members, size_);
-        ::operator delete(members);
+        std::free(members);
       }
       break;
     default: break;
@@ -147,7 +152,7 @@ Array Value::take_elements() && {
   out.reserve(size_);
   move_values_out(reinterpret_cast<Value*>(word_), size_, [&out](Value&& v) { out.push_back(std::move(v)); });
   // What is left is null values, some of them on pages given back.
-  if (size_ != 0) ::operator delete(reinterpret_cast<Value*>(word_));
+  if (size_ != 0) std::free(reinterpret_cast<Value*>(word_));
   clear();
   return out;
 }
