@@ -72,32 +72,56 @@ inline std::uint64_t store_text(std::string_view text) {
   return word;
 }
 
-// The text of a member's key, held as a string value holds its text.
+// The text of a member's key, in 16 bytes: up to fifteen bytes (most keys)
+// stand in the handle itself, their number in the last byte; a longer text
+// in a heap block of exactly its size, the handle holding its address and
+// its size, the last byte marking it so.
 class String {
  public:
   String() = default;
-  String(std::string_view text) : size_(checked_size(text.size())) { word_ = store_text(text); }
+  String(std::string_view text) {
+    if (text.size() <= kInline) {
+      if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());
+      bytes_[kInline] = static_cast<char>(text.size());
+    } else {
+      const std::uint64_t heap = heap_text(text);
+      const std::uint32_t size = checked_size(text.size());
+      std::memcpy(bytes_, &heap, sizeof heap);
+      std::memcpy(bytes_ + sizeof heap, &size, sizeof size);
+      bytes_[kInline] = kHeap;
+    }
+  }
   String(const std::string& text) : String(std::string_view(text)) {}
   String(const char* text) : String(std::string_view(text)) {}
   String(const String& other) : String(other.view()) {}
-  String(String&& other) noexcept : word_(other.word_), size_(other.size_) { other.word_ = other.size_ = 0; }
+  String(String&& other) noexcept {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    other.bytes_[kInline] = 0;
+  }
   String& operator=(const String& other) {
     if (this != &other) *this = String(other);
     return *this;
   }
   String& operator=(String&& other) noexcept {
-    std::swap(word_, other.word_);
-    std::swap(size_, other.size_);
+    char held[sizeof bytes_];
+    std::memcpy(held, bytes_, sizeof bytes_);
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    std::memcpy(other.bytes_, held, sizeof bytes_);
     return *this;
   }
   ~String() {
-    if (size_ > kInlineText) delete[] reinterpret_cast<char*>(word_);
+    if (bytes_[kInline] == kHeap) delete[] heap();
   }
 
-  std::string_view view() const { return stored_text(word_, size_); }
+  std::string_view view() const {
+    if (bytes_[kInline] != kHeap) return {bytes_, static_cast<std::size_t>(bytes_[kInline])};
+    std::uint32_t size;
+    std::memcpy(&size, bytes_ + sizeof(std::uint64_t), sizeof size);
+    return {heap(), size};
+  }
   operator std::string_view() const { return view(); }
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return view().size(); }
+  bool empty() const { return bytes_[kInline] == 0; }
 
   // One for each kind of text, so that none needs a conversion.
   friend bool operator==(const String& a, const String& b) { return a.view() == b.view(); }
@@ -110,8 +134,16 @@ class String {
   friend auto operator<=>(const String& a, const char* b) { return a.view() <=> b; }
 
  private:
-  std::uint64_t word_ = 0;
-  std::uint32_t size_ = 0;
+  static constexpr std::size_t kInline = 15;
+  static constexpr char kHeap = -1;
+
+  char* heap() const {
+    std::uint64_t word;
+    std::memcpy(&word, bytes_, sizeof word);
+    return reinterpret_cast<char*>(word);
+  }
+
+  alignas(8) char bytes_[16] = {};
 };
 
 struct Value {
