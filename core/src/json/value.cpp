@@ -92,6 +92,7 @@ Value Value::make_object(std::size_t size) {
 
 Value::Value(Array a) : Value(make_array(a.size())) {
   Value* to = reinterpret_cast<Value*>(word_);
+  advise_huge_pages(to, a.size() * sizeof(Value));
   move_values_out(a.data(), a.size(), [&to](Value&& v) { *to++ = std::move(v); });
 }
 
@@ -150,6 +151,7 @@ Array Value::take_elements() && {
   Array out;
   if (kind_ != Kind::Array) return out;
   out.reserve(size_);
+  advise_huge_pages(out.data(), size_ * sizeof(Value));
   move_values_out(reinterpret_cast<Value*>(word_), size_, [&out](Value&& v) { out.push_back(std::move(v)); });
   // What is left is null values, some of them on pages given back.
   if (size_ != 0) std::free(reinterpret_cast<Value*>(word_));
