@@ -36,15 +36,15 @@ const Data& data_of(std::size_t mib) {
   }
   Data d;
   d.bytes = text.size();
-  d.values = std::move(*std::move(parsed).value().as_array());
+  d.values = std::move(parsed).value().take_elements();
   return cache.emplace(mib, std::move(d)).first->second;
 }
 
 std::size_t count_nodes(const Value& v) {
   std::size_t n = 1;
-  if (const auto* a = v.as_array()) {
+  if (const auto a = v.as_array()) {
     for (const auto& e : *a) n += count_nodes(e);
-  } else if (const auto* o = v.as_object()) {
+  } else if (const auto o = v.as_object()) {
     for (const auto& m : *o) n += count_nodes(m.value);
   }
   return n;

@@ -66,7 +66,7 @@ const Document& generated_document() {
 
 const std::vector<json::Value>& slice() {
   static const std::vector<json::Value> values = [] {
-    const json::Array& all = *generated_document().root.as_array();
+    const std::span<const json::Value> all = *generated_document().root.as_array();
     return std::vector<json::Value>(all.begin(), all.begin() + 10000);
   }();
   return values;
@@ -145,7 +145,7 @@ void BM_Subtree(benchmark::State& state, const Document* (*document)()) {
 
 void BM_Schemas(benchmark::State& state, const Document* (*document)()) {
   const Document& d = *document();
-  const std::vector<json::Value>& values = *d.root.as_array();
+  const std::span<const json::Value> values = *d.root.as_array();
   for (auto _ : state) {
     SchemaClusterer clusterer;
     clusterer.threshold = kThreshold;

@@ -53,7 +53,7 @@ bool is_reader_error(std::string_view message) {
 bool same(const Value& a, const Value& b) {
   if (a.kind() != b.kind()) return false;
   if (a.kind() == Value::Kind::F64) {
-    const double x = std::get<double>(a.data), y = std::get<double>(b.data);
+    const double x = *a.as_f64(), y = *b.as_f64();
     return x == y || std::fabs(x - y) <= std::fabs(x) * 4e-16;
   }
   if (const auto* arr = a.as_array()) {

@@ -9,7 +9,7 @@
 
 namespace morvane {
 
-void SchemaClusterer::process(const std::vector<json::Value>& values) {
+void SchemaClusterer::process(std::span<const json::Value> values) {
   SignatureGrouper grouper(threshold, depth);
   const std::size_t first = clusters.size();
   // Per distinct shape: the slot in its cluster's sample_values of each of
@@ -52,7 +52,7 @@ void SchemaClusterer::process(const std::vector<json::Value>& values) {
       shape_slots.push_back(std::move(slots));
     }
     const std::vector<std::size_t>& slots = shape_slots[placed.shape];
-    const json::Object& members = *value.as_object();
+    const std::span<const json::Member> members = *value.as_object();
     for (std::size_t k = 0; k < members.size(); ++k) {
       cluster.sample_values[slots[k]].second.push_back(sample_text(members[k].value));
     }

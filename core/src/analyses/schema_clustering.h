@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "analyses/signature.h"
@@ -32,7 +33,7 @@ class SchemaClusterer {
   std::size_t depth = 1;
 
   // Values that are not objects belong to no cluster.
-  void process(const std::vector<json::Value>& values);
+  void process(std::span<const json::Value> values);
 };
 
 }  // namespace morvane

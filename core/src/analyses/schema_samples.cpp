@@ -10,10 +10,10 @@ std::string sample_text(const json::Value& value) {
   std::string out;
   switch (value.kind()) {
     case json::Value::Kind::Null: out = "null"; break;
-    case json::Value::Kind::Bool: out = std::get<bool>(value.data) ? "true" : "false"; break;
-    case json::Value::Kind::U64: json::write_u64(out, std::get<std::uint64_t>(value.data)); break;
-    case json::Value::Kind::I64: json::write_i64(out, std::get<std::int64_t>(value.data)); break;
-    case json::Value::Kind::F64: json::write_f64(out, std::get<double>(value.data)); break;
+    case json::Value::Kind::Bool: out = *value.as_bool() ? "true" : "false"; break;
+    case json::Value::Kind::U64: json::write_u64(out, *value.as_u64()); break;
+    case json::Value::Kind::I64: json::write_i64(out, *value.as_i64()); break;
+    case json::Value::Kind::F64: json::write_f64(out, *value.as_f64()); break;
     case json::Value::Kind::String: out = *value.as_string(); break;
     case json::Value::Kind::Array: out = "[...]"; break;
     case json::Value::Kind::Object: out = "{...}"; break;

@@ -31,7 +31,7 @@ void describe(const SchemaSignature& signature, std::string& out) {
 
 const json::Value* nested_source(const json::Value& value) {
   if (value.is_object()) return &value;
-  if (const json::Array* array = value.as_array()) {
+  if (const auto array = value.as_array()) {
     for (const json::Value& element : *array) {
       if (element.is_object()) return &element;
     }
@@ -66,14 +66,14 @@ JsonType json_type_of(const json::Value& value) {
 }
 
 std::optional<SchemaSignature> SchemaSignature::from_value_with_depth(const json::Value& value, std::size_t depth) {
-  const json::Object* object = value.as_object();
-  if (object == nullptr) return std::nullopt;
+  const auto object = value.as_object();
+  if (!object) return std::nullopt;
   SchemaSignature signature;
   signature.fields.reserve(object->size());
   signature.field_types.reserve(object->size());
   // Members are kept in ascending byte order of their keys, each key once.
   for (const json::Member& member : *object) {
-    signature.fields.push_back(member.key);
+    signature.fields.emplace_back(member.key);
     signature.field_types.push_back(json_type_of(member.value));
   }
   if (depth > 0) {

@@ -21,7 +21,7 @@ std::uint64_t scramble(std::uint64_t x) {
 }
 
 // Agrees with `same_shape`: objects of one signature hash alike.
-std::uint64_t shape_hash(const json::Object& object, std::size_t depth) {
+std::uint64_t shape_hash(std::span<const json::Member> object, std::size_t depth) {
   const std::uint64_t seed = bytes::process_seed();
   std::uint64_t h = hash::combine(seed, object.size());
   for (const json::Member& member : object) {
@@ -38,7 +38,7 @@ std::uint64_t shape_hash(const json::Object& object, std::size_t depth) {
 
 // Whether `object` has the signature `signature` at `depth`, without
 // building it.
-bool same_shape(const SchemaSignature& signature, const json::Object& object, std::size_t depth) {
+bool same_shape(const SchemaSignature& signature, std::span<const json::Member> object, std::size_t depth) {
   if (signature.fields.size() != object.size()) return false;
   std::size_t next_nested = 0;
   for (std::size_t i = 0; i < object.size(); ++i) {
@@ -66,7 +66,7 @@ SignatureGrouper::SignatureGrouper(double threshold, std::size_t depth)
     : threshold_(threshold), depth_(depth), memoise_(threshold <= 1.0), group_token_start_{0} {}
 
 SignatureGrouper::Placement SignatureGrouper::place(const json::Value& object) {
-  const json::Object& members = *object.as_object();
+  const std::span<const json::Member> members = *object.as_object();
   std::uint64_t hash = 0;
   if (memoise_) {
     hash = shape_hash(members, depth_);

@@ -26,12 +26,12 @@ constexpr std::size_t kMaxWrittenArray = 8;
 template <class Visit>
 void walk_objects(const json::Value& value, std::string& path, Visit& visit) {
   const std::size_t length = path.size();
-  if (const json::Array* array = value.as_array()) {
+  if (const auto array = value.as_array()) {
     path += "[*]";
     for (const json::Value& element : *array) {
       if (element.is_array() || element.is_object()) walk_objects(element, path, visit);
     }
-  } else if (const json::Object* object = value.as_object()) {
+  } else if (const auto object = value.as_object()) {
     visit(std::as_const(path), value);
     for (const json::Member& member : *object) {
       if (!member.value.is_array() && !member.value.is_object()) continue;
@@ -52,21 +52,21 @@ void collect_objects(const json::Value& value, std::string path, PathObjects& ou
 }
 
 std::string subtree_sample_text(const json::Value& value) {
-  if (const std::string* s = value.as_string()) {
-    if (s->size() <= kMaxSampleBytes) return *s;
+  if (const auto s = value.as_string()) {
+    if (s->size() <= kMaxSampleBytes) return std::string(*s);
     std::string out(text::prefix_bytes(*s, kMaxSampleBytes));
     out += "\u2026";
     return out;
   }
-  if (const json::Array* array = value.as_array()) {
+  if (const auto array = value.as_array()) {
     if (array->size() > kMaxWrittenArray) return "[...]";
     std::string out = "[";
     for (const json::Value& element : *array) {
       if (out.size() > 1) out += ", ";
-      if (const auto* u = std::get_if<std::uint64_t>(&element.data);
-          u != nullptr && *u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      if (const auto u = element.as_u64();
+          u && *u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
         json::write_u64(out, *u);
-      } else if (const auto* i = std::get_if<std::int64_t>(&element.data)) {
+      } else if (const auto i = element.as_i64()) {
         json::write_i64(out, *i);
       } else {
         return "[...]";

@@ -40,7 +40,7 @@ Result<DiscoverOutput> discover_json(std::string_view input) {
 
   DiscoverOutput report;
   report.format = "json";
-  if (const json::Array* array = root.as_array()) {
+  if (const auto array = root.as_array()) {
     report.entry_count = array->size();
   } else if (is_json_map(root)) {
     // A map of entries: its member values, in key order, stand for an array.

@@ -55,13 +55,13 @@ struct JsonFieldTable::Walk {
     return path;
   }
 
-  std::uint32_t member(std::uint32_t node, std::size_t position, const std::string& key) {
+  std::uint32_t member(std::uint32_t node, std::size_t position, std::string_view key) {
     {
       Node& n = table.nodes_[node];
       if (position < n.members.size() && n.members[position].first == key) return n.members[position].second;
       if (auto it = n.member_index.find(key); it != n.member_index.end()) return it->second;
     }
-    const std::uint32_t child = add_node(node, "." + key);
+    const std::uint32_t child = add_node(node, std::string(".").append(key));
     Node& n = table.nodes_[node];
     n.members.emplace_back(key, child);
     n.member_index.emplace(key, child);
@@ -88,21 +88,19 @@ struct JsonFieldTable::Walk {
   void visit(const json::Value& value, std::uint32_t node) {
     switch (value.kind()) {
       case json::Value::Kind::Object: {
-        const json::Object& object = *value.as_object();
+        const std::span<const json::Member> object = *value.as_object();
         for (std::size_t i = 0; i < object.size(); ++i) visit(object[i].value, member(node, i, object[i].key));
         return;
       }
       case json::Value::Kind::Array: {
-        const json::Array& array = *value.as_array();
+        const std::span<const json::Value> array = *value.as_array();
         const std::uint32_t child = elements(node);
         *table.nodes_[child].total += array.size();
         for (const json::Value& element : array) visit(element, child);
         return;
       }
       case json::Value::Kind::Null: data(node).record(ValueType::Null, "null"); return;
-      case json::Value::Kind::Bool:
-        data(node).record(ValueType::Boolean, std::get<bool>(value.data) ? "true" : "false");
-        return;
+      case json::Value::Kind::Bool: data(node).record(ValueType::Boolean, *value.as_bool() ? "true" : "false"); return;
       case json::Value::Kind::String: data(node).record_text(ValueType::String, *value.as_string(), scratch); return;
       case json::Value::Kind::U64:
       case json::Value::Kind::I64:

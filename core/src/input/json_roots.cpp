@@ -6,15 +6,15 @@
 namespace morvane {
 
 bool is_json_map(const json::Value& document) {
-  const json::Object* object = document.as_object();
-  if (object == nullptr || object->size() < 2) return false;
+  const auto object = document.as_object();
+  if (!object || object->size() < 2) return false;
   const auto objects =
       std::count_if(object->begin(), object->end(), [](const json::Member& m) { return m.value.is_object(); });
   return static_cast<double>(objects) / static_cast<double>(object->size()) > 0.5;
 }
 
 Result<std::vector<json::Value>> root_values(json::Value document) {
-  if (json::Array* array = document.as_array()) return std::move(*array);
+  if (document.is_array()) return std::move(document).take_elements();
   if (is_json_map(document)) {
     std::vector<json::Value> values;
     values.reserve(document.as_object()->size());

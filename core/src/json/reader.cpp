@@ -23,6 +23,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <span>
 
 #include "base/bytes.h"
 #include "base/huge_pages.h"
@@ -82,7 +83,7 @@ struct SortKey {
   std::size_t index;
 };
 
-std::uint64_t key_prefix(const std::string& key) {
+std::uint64_t key_prefix(std::string_view key) {
   unsigned char bytes[8] = {};
   std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 8));
   std::uint64_t prefix = 0;
@@ -108,12 +109,13 @@ class RootElements {
     return blocks_.back().emplace_back();
   }
 
-  Array take() {
-    Array out;
-    out.reserve(size_);
-    advise_huge_pages(out.data(), size_ * sizeof(Value));
+  Value take() {
+    Value out = Value::make_array(size_);
+    const std::span<Value> elements = *out.as_array();
+    advise_huge_pages(elements.data(), size_ * sizeof(Value));
+    auto to = elements.begin();
     for (std::vector<Value>& block : blocks_) {
-      out.insert(out.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+      to = std::move(block.begin(), block.end(), to);
       std::vector<Value>().swap(block);
     }
     blocks_.clear();
@@ -197,11 +199,16 @@ class Reader {
   bool read_value(Value& out) {
     if (p_ == end_) return fail("EOF while parsing a value", p_);
     switch (*p_) {
-      case '"': return read_string(out.data.emplace<std::string>());
+      case '"': {
+        std::string_view text;
+        if (!read_string(text)) return false;
+        out = Value(text);
+        return true;
+      }
       case '[': return read_array(out);
       case '{': return read_object(out);
-      case 't': out.data = true; return read_literal("true");
-      case 'f': out.data = false; return read_literal("false");
+      case 't': out = Value(true); return read_literal("true");
+      case 'f': out = Value(false); return read_literal("false");
       case 'n': return read_literal("null");
       case '-':
       case '0':
@@ -293,13 +300,13 @@ class Reader {
 
     if (integer && !full) {
       if (!negative) {
-        out.data = mantissa;
+        out = Value(mantissa);
         return true;
       }
       constexpr std::uint64_t kMinMagnitude = std::uint64_t{1} << 63;
       if (mantissa != 0 && mantissa <= kMinMagnitude) {
-        out.data =
-            mantissa == kMinMagnitude ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(mantissa);
+        out = Value(mantissa == kMinMagnitude ? std::numeric_limits<std::int64_t>::min()
+                                              : -static_cast<std::int64_t>(mantissa));
         return true;
       }
     }
@@ -315,7 +322,7 @@ class Reader {
         if (x != 0) x /= pow10[e];
       }
     }
-    out.data = negative ? -x : x;
+    out = Value(negative ? -x : x);
     return true;
   }
 
@@ -373,9 +380,10 @@ class Reader {
     return true;
   }
 
-  // Reads the string whose opening quote is at p_. A string with escapes is
-  // gathered in buffer_ first, so that `out` is allocated once.
-  bool read_string(std::string& out) {
+  // Reads the string whose opening quote is at p_ into `out`: a view of the
+  // input, or for a string with escapes of buffer_, valid until the next
+  // string is read.
+  bool read_string(std::string_view& out) {
     const char* p = p_ + 1;
     const char* run = p;
     bool escaped = false;
@@ -402,9 +410,9 @@ class Reader {
         case kQuote:
           if (escaped) {
             buffer_.append(run, p);
-            out.assign(buffer_);
+            out = buffer_;
           } else {
-            out.assign(run, p);
+            out = std::string_view(run, static_cast<std::size_t>(p - run));
           }
           p_ = p + 1;
           return true;
@@ -459,10 +467,11 @@ class Reader {
     }
     ++p_;
     if (root) {
-      out.data.emplace<Array>(root_.take());
+      out = root_.take();
     } else {
       auto first = elements_.begin() + static_cast<std::ptrdiff_t>(base);
-      out.data.emplace<Array>(std::make_move_iterator(first), std::make_move_iterator(elements_.end()));
+      out = Value::make_array(static_cast<std::size_t>(elements_.end() - first));
+      std::move(first, elements_.end(), out.as_array()->begin());
       elements_.erase(first, elements_.end());
     }
     --depth_;
@@ -479,7 +488,9 @@ class Reader {
       for (;;) {
         if (*p_ != '"') return fail("key must be a string", p_);
         const std::size_t index = members_.size();
-        if (!read_string(members_.emplace_back().key)) return false;
+        std::string_view key;
+        if (!read_string(key)) return false;
+        members_.emplace_back().key = String(key);
         skip_whitespace();
         if (p_ == end_) return fail("EOF while parsing an object", p_);
         if (*p_ != ':') return fail("expected `:`", p_);
@@ -503,37 +514,44 @@ class Reader {
       }
     }
     ++p_;
-    close_object(out.data.emplace<Object>(), base);
+    close_object(out, base);
     --depth_;
     return true;
   }
 
-  // Moves the members gathered since `base` into `object`, ordered by key,
+  // Moves the members gathered since `base` into `out`, ordered by key,
   // keeping the last of a repeated key. Only positions are sorted, so each
   // member moves once.
-  void close_object(Object& object, std::size_t base) {
+  void close_object(Value& out, std::size_t base) {
     const Member* members = members_.data() + base;
     const std::size_t n = members_.size() - base;
     bool strictly_ascending = true;
     for (std::size_t i = 1; i < n && strictly_ascending; ++i) {
       strictly_ascending = members[i - 1].key < members[i].key;
     }
-    object.reserve(n);
     if (strictly_ascending) {
-      for (std::size_t i = 0; i < n; ++i) object.push_back(std::move(members_[base + i]));
+      out = Value::make_object(n);
+      std::move(members_.begin() + static_cast<std::ptrdiff_t>(base), members_.end(), out.as_object()->begin());
     } else {
       order_.resize(n);
       for (std::size_t i = 0; i < n; ++i) order_[i] = {key_prefix(members[i].key), i};
       // Ties broken by position: the same order as a stable sort.
       std::sort(order_.begin(), order_.end(), [members](const SortKey& a, const SortKey& b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        const int c = members[a.index].key.compare(members[b.index].key);
+        const int c = members[a.index].key.view().compare(members[b.index].key);
         return c < 0 || (c == 0 && a.index < b.index);
       });
+      // A repeated key is kept once, the last of its run in this order.
+      const auto kept = [&](std::size_t i) {
+        return i + 1 == n || order_[i + 1].prefix != order_[i].prefix ||
+               members[order_[i + 1].index].key != members[order_[i].index].key;
+      };
+      std::size_t count = 0;
+      for (std::size_t i = 0; i < n; ++i) count += kept(i);
+      out = Value::make_object(count);
+      auto to = out.as_object()->begin();
       for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t at = order_[i].index;
-        if (i + 1 < n && members[order_[i + 1].index].key == members[at].key) continue;  // a later one wins
-        object.push_back(std::move(members_[base + at]));
+        if (kept(i)) *to++ = std::move(members_[base + order_[i].index]);
       }
     }
     members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(base), members_.end());

@@ -3,55 +3,203 @@
 // Objects keep their members sorted by key in ascending byte order, with each
 // key once (a repeated key keeps its last value). Numbers keep the form they
 // were read in: unsigned 64-bit, signed 64-bit or double.
+//
+// A value takes 16 bytes: documents hold values by the million, so each holds
+// an 8-byte word (a number, a text of up to eight bytes, or the address of
+// one heap block of exactly its size: a longer text, an array's elements or
+// an object's members), a 32-bit size and its kind. The bytes of a null value
+// are all zero.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace morvane::json {
 
 struct Value;
 struct Member;
+// An array or object being built, before it becomes a value.
 using Array = std::vector<Value>;
 using Object = std::vector<Member>;  // sorted by key, keys unique
-struct Null {
-  bool operator==(const Null&) const = default;
+struct Null {};
+
+// The elements of an array value or the members of an object value, or none
+// when the value is of another kind: tested like a pointer, with `*` and `->`
+// giving the span itself (by value, so that `for (x : *v.as_array())` holds
+// no reference into a temporary).
+template <class T>
+class View {
+ public:
+  View() = default;
+  explicit View(std::span<T> items) : items_(items), present_(true) {}
+  explicit operator bool() const { return present_; }
+  std::span<T> operator*() const { return items_; }
+  const std::span<T>* operator->() const { return &items_; }
+
+ private:
+  std::span<T> items_;
+  bool present_ = false;
+};
+
+[[noreturn]] void throw_too_large();
+
+// A size held in 32 bits; larger ones throw std::length_error.
+inline std::uint32_t checked_size(std::size_t size) {
+  if (size > UINT32_MAX) throw_too_large();
+  return static_cast<std::uint32_t>(size);
+}
+
+// The address of a heap copy of `text`, in a block of exactly its size.
+std::uint64_t heap_text(std::string_view text);
+
+// A text of up to eight bytes stands in a word; a longer one in a heap
+// block, at the address the word holds.
+constexpr std::size_t kInlineText = sizeof(std::uint64_t);
+inline std::string_view stored_text(const std::uint64_t& word, std::uint32_t size) {
+  return {size <= kInlineText ? reinterpret_cast<const char*>(&word) : reinterpret_cast<const char*>(word), size};
+}
+inline std::uint64_t store_text(std::string_view text) {
+  if (text.size() > kInlineText) return heap_text(text);
+  std::uint64_t word = 0;
+  if (!text.empty()) std::memcpy(&word, text.data(), text.size());
+  return word;
+}
+
+// The text of a member's key, in 16 bytes: up to fifteen bytes (most keys)
+// stand in the handle itself, their number in the last byte; a longer text
+// in a heap block of exactly its size, the handle holding its address and
+// its size, the last byte marking it so.
+class String {
+ public:
+  String() = default;
+  String(std::string_view text) {
+    if (text.size() <= kInline) {
+      if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());
+      bytes_[kInline] = static_cast<char>(text.size());
+    } else {
+      const std::uint64_t heap = heap_text(text);
+      const std::uint32_t size = checked_size(text.size());
+      std::memcpy(bytes_, &heap, sizeof heap);
+      std::memcpy(bytes_ + sizeof heap, &size, sizeof size);
+      bytes_[kInline] = kHeap;
+    }
+  }
+  String(const std::string& text) : String(std::string_view(text)) {}
+  String(const char* text) : String(std::string_view(text)) {}
+  String(const String& other) : String(other.view()) {}
+  String(String&& other) noexcept {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    other.bytes_[kInline] = 0;
+  }
+  String& operator=(const String& other) {
+    if (this != &other) *this = String(other);
+    return *this;
+  }
+  String& operator=(String&& other) noexcept {
+    char held[sizeof bytes_];
+    std::memcpy(held, bytes_, sizeof bytes_);
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    std::memcpy(other.bytes_, held, sizeof bytes_);
+    return *this;
+  }
+  ~String() {
+    if (bytes_[kInline] == kHeap) delete[] heap();
+  }
+
+  std::string_view view() const {
+    if (bytes_[kInline] != kHeap) return {bytes_, static_cast<std::size_t>(bytes_[kInline])};
+    std::uint32_t size;
+    std::memcpy(&size, bytes_ + sizeof(std::uint64_t), sizeof size);
+    return {heap(), size};
+  }
+  operator std::string_view() const { return view(); }
+  std::size_t size() const { return view().size(); }
+  bool empty() const { return bytes_[kInline] == 0; }
+
+  // One for each kind of text, so that none needs a conversion.
+  friend bool operator==(const String& a, const String& b) { return a.view() == b.view(); }
+  friend bool operator==(const String& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const String& a, const std::string& b) { return a.view() == b; }
+  friend bool operator==(const String& a, const char* b) { return a.view() == b; }
+  friend auto operator<=>(const String& a, const String& b) { return a.view() <=> b.view(); }
+  friend auto operator<=>(const String& a, std::string_view b) { return a.view() <=> b; }
+  friend auto operator<=>(const String& a, const std::string& b) { return a.view() <=> b; }
+  friend auto operator<=>(const String& a, const char* b) { return a.view() <=> b; }
+
+ private:
+  static constexpr std::size_t kInline = 15;
+  static constexpr char kHeap = -1;
+
+  char* heap() const {
+    std::uint64_t word;
+    std::memcpy(&word, bytes_, sizeof word);
+    return reinterpret_cast<char*>(word);
+  }
+
+  alignas(8) char bytes_[16] = {};
 };
 
 struct Value {
-  // Alternatives in this order; Kind mirrors it.
-  using Storage = std::variant<Null, bool, std::uint64_t, std::int64_t, double, std::string, Array, Object>;
-  enum class Kind { Null, Bool, U64, I64, F64, String, Array, Object };
+  enum class Kind : std::uint8_t { Null, Bool, U64, I64, F64, String, Array, Object };
 
-  Storage data;
-
-  // Defined below, once Member is complete: constructing the variant
-  // instantiates the destructors of every alternative.
   Value() = default;
-  Value(Null);
-  Value(bool b);
-  Value(std::uint64_t n);
+  Value(Null) {}
+  Value(bool b) : word_(b), kind_(Kind::Bool) {}
+  Value(std::uint64_t n) : word_(n), kind_(Kind::U64) {}
   Value(std::int64_t n);
   Value(double d);
-  Value(std::string s);
-  Value(const char* s);
+  Value(std::string_view s) : size_(checked_size(s.size())), kind_(Kind::String) { word_ = store_text(s); }
+  Value(const std::string& s) : Value(std::string_view(s)) {}
+  Value(const char* s) : Value(std::string_view(s)) {}
+  // The elements or members move into one block of exactly their number.
   Value(Array a);
-  Value(Object o);
+  Value(Object o);  // sorted by key, keys unique
+  // An array of `size` null elements, or an object of `size` members with
+  // empty keys and null values, to be filled in place (an object's in key
+  // order, each key once).
+  static Value make_array(std::size_t size);
+  static Value make_object(std::size_t size);
 
-  Kind kind() const { return static_cast<Kind>(data.index()); }
-  bool is_array() const { return kind() == Kind::Array; }
-  bool is_object() const { return kind() == Kind::Object; }
+  Value(const Value& other);
+  Value(Value&& other) noexcept : word_(other.word_), size_(other.size_), kind_(other.kind_) { other.clear(); }
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept {
+    if (this != &other) {
+      release();
+      word_ = other.word_;
+      size_ = other.size_;
+      kind_ = other.kind_;
+      other.clear();
+    }
+    return *this;
+  }
+  ~Value() { release(); }
 
-  // Typed views; nullptr when the value is of another kind.
-  const std::string* as_string() const { return std::get_if<std::string>(&data); }
-  const Array* as_array() const { return std::get_if<Array>(&data); }
-  Array* as_array() { return std::get_if<Array>(&data); }
-  const Object* as_object() const { return std::get_if<Object>(&data); }
-  Object* as_object() { return std::get_if<Object>(&data); }
+  Kind kind() const { return kind_; }
+  bool is_array() const { return kind_ == Kind::Array; }
+  bool is_object() const { return kind_ == Kind::Object; }
+
+  // Typed views; empty when the value is of another kind.
+  std::optional<bool> as_bool() const;
+  std::optional<std::uint64_t> as_u64() const;
+  std::optional<std::int64_t> as_i64() const;
+  std::optional<double> as_f64() const;
+  std::optional<std::string_view> as_string() const;
+  View<const Value> as_array() const;
+  View<Value> as_array();
+  View<const Member> as_object() const;
+  View<Member> as_object();
+
+  // The elements of an array, moved out into a vector; the value is left
+  // null. A large array is not held twice meanwhile.
+  Array take_elements() &&;
 
   // The member named `key` of an object (binary search), or nullptr.
   const Value* find(std::string_view key) const;
@@ -59,25 +207,76 @@ struct Value {
 
   // Structural equality; numbers compare by form and value, NaN unequal to itself.
   bool operator==(const Value& other) const;
+
+ private:
+  // Frees what a string, array or object holds on the heap.
+  void release() {
+    if (kind_ >= Kind::String) release_heap();
+  }
+  void release_heap();
+  void clear() {
+    word_ = 0;
+    size_ = 0;
+    kind_ = Kind::Null;
+  }
+
+  std::uint64_t word_ = 0;
+  std::uint32_t size_ = 0;
+  Kind kind_ = Kind::Null;
 };
 
 struct Member {
-  std::string key;
+  String key;
   Value value;
   bool operator==(const Member& other) const = default;
 };
 
-inline Value::Value(Null) {}
-inline Value::Value(bool b) : data(b) {}
-inline Value::Value(std::uint64_t n) : data(n) {}
-inline Value::Value(std::int64_t n) : data(n) {}
-inline Value::Value(double d) : data(d) {}
-inline Value::Value(std::string s) : data(std::move(s)) {}
-inline Value::Value(const char* s) : data(std::string(s)) {}
-inline Value::Value(Array a) : data(std::move(a)) {}
-inline Value::Value(Object o) : data(std::move(o)) {}
+inline std::optional<bool> Value::as_bool() const {
+  if (kind_ != Kind::Bool) return std::nullopt;
+  return word_ != 0;
+}
+
+inline std::optional<std::uint64_t> Value::as_u64() const {
+  if (kind_ != Kind::U64) return std::nullopt;
+  return word_;
+}
+
+inline std::optional<std::int64_t> Value::as_i64() const {
+  if (kind_ != Kind::I64) return std::nullopt;
+  return static_cast<std::int64_t>(word_);
+}
+
+inline std::optional<double> Value::as_f64() const {
+  if (kind_ != Kind::F64) return std::nullopt;
+  return std::bit_cast<double>(word_);
+}
+
+inline std::optional<std::string_view> Value::as_string() const {
+  if (kind_ != Kind::String) return std::nullopt;
+  return stored_text(word_, size_);
+}
+
+inline View<const Value> Value::as_array() const {
+  if (kind_ != Kind::Array) return {};
+  return View(std::span<const Value>(reinterpret_cast<const Value*>(word_), size_));
+}
+
+inline View<Value> Value::as_array() {
+  if (kind_ != Kind::Array) return {};
+  return View(std::span<Value>(reinterpret_cast<Value*>(word_), size_));
+}
+
+inline View<const Member> Value::as_object() const {
+  if (kind_ != Kind::Object) return {};
+  return View(std::span<const Member>(reinterpret_cast<const Member*>(word_), size_));
+}
+
+inline View<Member> Value::as_object() {
+  if (kind_ != Kind::Object) return {};
+  return View(std::span<Member>(reinterpret_cast<Member*>(word_), size_));
+}
 
 // Inserts or replaces `key` in a sorted object, keeping the order.
-void set_member(Object& object, std::string key, Value value);
+void set_member(Object& object, std::string_view key, Value value);
 
 }  // namespace morvane::json

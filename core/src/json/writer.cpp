@@ -176,15 +176,15 @@ void write_f32(std::string& out, float x) { write_float(out, x, -6, 12); }
 void write_compact(std::string& out, const Value& value) {
   switch (value.kind()) {
     case Value::Kind::Null: out += "null"; break;
-    case Value::Kind::Bool: out += std::get<bool>(value.data) ? "true" : "false"; break;
-    case Value::Kind::U64: write_u64(out, std::get<std::uint64_t>(value.data)); break;
-    case Value::Kind::I64: write_i64(out, std::get<std::int64_t>(value.data)); break;
-    case Value::Kind::F64: write_f64(out, std::get<double>(value.data)); break;
-    case Value::Kind::String: write_string(out, std::get<std::string>(value.data)); break;
+    case Value::Kind::Bool: out += *value.as_bool() ? "true" : "false"; break;
+    case Value::Kind::U64: write_u64(out, *value.as_u64()); break;
+    case Value::Kind::I64: write_i64(out, *value.as_i64()); break;
+    case Value::Kind::F64: write_f64(out, *value.as_f64()); break;
+    case Value::Kind::String: write_string(out, *value.as_string()); break;
     case Value::Kind::Array: {
       out += '[';
       bool first = true;
-      for (const Value& element : std::get<Array>(value.data)) {
+      for (const Value& element : *value.as_array()) {
         if (!first) out += ',';
         first = false;
         write_compact(out, element);
@@ -195,7 +195,7 @@ void write_compact(std::string& out, const Value& value) {
     case Value::Kind::Object: {
       out += '{';
       bool first = true;
-      for (const Member& member : std::get<Object>(value.data)) {
+      for (const Member& member : *value.as_object()) {
         if (!first) out += ',';
         first = false;
         write_string(out, member.key);
@@ -342,13 +342,13 @@ void Writer::string(std::string_view text) {
 
 void Writer::value(const Value& value) {
   if (indented_) {
-    if (const Array* array = value.as_array()) {
+    if (const auto array = value.as_array()) {
       begin_array();
       for (const Value& element : *array) this->value(element);
       end_array();
       return;
     }
-    if (const Object* object = value.as_object()) {
+    if (const auto object = value.as_object()) {
       begin_object();
       for (const Member& member : *object) {
         key(member.key);

@@ -22,20 +22,20 @@ using Values = std::vector<Value>;
 bool leaf_text(const Value& value, std::string& scratch, std::string_view& out) {
   switch (value.kind()) {
     case Value::Kind::Null: out = "null"; return true;
-    case Value::Kind::Bool: out = std::get<bool>(value.data) ? "true" : "false"; return true;
+    case Value::Kind::Bool: out = *value.as_bool() ? "true" : "false"; return true;
     case Value::Kind::U64:
       scratch.clear();
-      json::write_u64(scratch, std::get<std::uint64_t>(value.data));
+      json::write_u64(scratch, *value.as_u64());
       out = scratch;
       return true;
     case Value::Kind::I64:
       scratch.clear();
-      json::write_i64(scratch, std::get<std::int64_t>(value.data));
+      json::write_i64(scratch, *value.as_i64());
       out = scratch;
       return true;
     case Value::Kind::F64:
       scratch.clear();
-      json::write_f64(scratch, std::get<double>(value.data));
+      json::write_f64(scratch, *value.as_f64());
       out = scratch;
       return true;
     case Value::Kind::String: out = *value.as_string(); return true;
@@ -101,7 +101,7 @@ void select_key(Values& values, const std::string& key) {
 void flatten_arrays(Values& values) {
   Values out;
   for (auto& v : values) {
-    if (auto* array = v.as_array()) {
+    if (const auto array = v.as_array()) {
       for (auto& element : *array) out.push_back(std::move(element));
     }
   }
@@ -111,8 +111,8 @@ void flatten_arrays(Values& values) {
 void select_index(Values& values, std::uint64_t index) {
   Values out;
   for (auto& v : values) {
-    auto* array = v.as_array();
-    if (array != nullptr && index < array->size()) out.push_back(std::move((*array)[index]));
+    const auto array = v.as_array();
+    if (array && index < array->size()) out.push_back(std::move((*array)[index]));
   }
   values = std::move(out);
 }
@@ -154,11 +154,20 @@ Value remove_at_path(Value value, const KeyPath& path) {
   // other shape leaves the value as it was.
   Value* holder = &value;
   for (std::size_t i = 0; holder != nullptr && i + 1 < path.size(); ++i) holder = holder->find(path[i]);
-  json::Object* object = holder != nullptr ? holder->as_object() : nullptr;
-  if (object != nullptr) {
+  const json::View<json::Member> object = holder != nullptr ? holder->as_object() : json::View<json::Member>();
+  if (object) {
     auto it = std::lower_bound(object->begin(), object->end(), path.back(),
                                [](const json::Member& m, const std::string& key) { return m.key < key; });
-    if (it != object->end() && it->key == path.back()) object->erase(it);
+    if (it != object->end() && it->key == path.back()) {
+      // An object's members fill a block of exactly their number, so the
+      // object is built again without the one removed.
+      json::Object kept;
+      kept.reserve(object->size() - 1);
+      for (auto m = object->begin(); m != object->end(); ++m) {
+        if (m != it) kept.push_back(std::move(*m));
+      }
+      *holder = json::Value(std::move(kept));
+    }
   }
   return value;
 }

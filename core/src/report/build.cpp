@@ -66,7 +66,7 @@ double reduction_ratio(std::uint64_t report_bytes, std::uint64_t input_bytes) {
   return static_cast<double>(report_bytes) / static_cast<double>(input_bytes);
 }
 
-std::uint64_t compact_bytes(const std::vector<json::Value>& values) {
+std::uint64_t compact_bytes(std::span<const json::Value> values) {
   std::uint64_t bytes = 0;
   std::string compact;
   for (const json::Value& value : values) {

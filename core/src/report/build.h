@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -100,7 +101,7 @@ double reduction_ratio(std::uint64_t report_bytes, std::uint64_t input_bytes);
 
 // The bytes of the values' compact JSON texts, summed: the input size of a
 // build over JSON values.
-std::uint64_t compact_bytes(const std::vector<json::Value>& values);
+std::uint64_t compact_bytes(std::span<const json::Value> values);
 
 // The largest `count` among the items; 0 for none.
 template <class Item>

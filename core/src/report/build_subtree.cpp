@@ -14,8 +14,8 @@ namespace {
 // array of all its values, as large as the input; its elements are measured
 // one at a time, so that no text of that size is held.
 std::uint64_t compact_size(const json::Value& root) {
-  const json::Array* elements = root.as_array();
-  if (elements == nullptr) return json::to_compact(root).size();
+  const auto elements = root.as_array();
+  if (!elements) return json::to_compact(root).size();
   const std::uint64_t brackets_and_commas = elements->empty() ? 2 : 1 + elements->size();
   return brackets_and_commas + compact_bytes(*elements);
 }

@@ -15,7 +15,7 @@ namespace {
 
 using oracle::parsed;
 
-std::vector<json::Value> values_of(const char* array_text) { return std::move(*parsed(array_text).as_array()); }
+std::vector<json::Value> values_of(const char* array_text) { return parsed(array_text).take_elements(); }
 
 std::vector<std::vector<std::size_t>> members_of(const SchemaClusterer& clusterer) {
   std::vector<std::vector<std::size_t>> members;
@@ -129,7 +129,7 @@ TEST(SchemaClusterer, SharedDocumentsPlaceEveryObjectValueOnce) {
     const json::Value document = parsed(*text);
     std::vector<json::Value> values;
     if (c.member != nullptr) {
-      values = *document.find(c.member)->as_array();
+      values.assign(document.find(c.member)->as_array()->begin(), document.find(c.member)->as_array()->end());
     } else {
       for (const json::Member& member : *document.as_object()) values.push_back(member.value);
     }

@@ -34,7 +34,7 @@ TEST(CollectObjects, PreOrderWithSharedArrayPathsAndRawKeys) {
   EXPECT_EQ(paths_of(objects), (std::vector<std::string>{"$[*]", "$[*].a", "$[*]", "$[*].b[*]", "$[*][*]",
                                                          "$[*][*].a.b", "$[*][*].a.b.c[*][*]"}));
   // The objects are the document's own, not copies.
-  const json::Array& elements = *root.as_array();
+  const std::span<const json::Value> elements = *root.as_array();
   EXPECT_EQ(objects[0].second, &elements[0]);
   EXPECT_EQ(objects[1].second, elements[0].find("a"));
 

@@ -59,7 +59,7 @@ void plain_collect(const json::Value& value, const std::string& path, PlainTable
   std::string scratch;
   switch (value.kind()) {
     case json::Value::Kind::Object:
-      for (const json::Member& m : *value.as_object()) plain_collect(m.value, path + "." + m.key, t);
+      for (const json::Member& m : *value.as_object()) plain_collect(m.value, path + "." + std::string(m.key), t);
       break;
     case json::Value::Kind::Array: {
       const std::string p = path + "[*]";
@@ -68,9 +68,7 @@ void plain_collect(const json::Value& value, const std::string& path, PlainTable
       break;
     }
     case json::Value::Kind::Null: t.fields[path].record(ValueType::Null, "null"); break;
-    case json::Value::Kind::Bool:
-      t.fields[path].record(ValueType::Boolean, std::get<bool>(value.data) ? "true" : "false");
-      break;
+    case json::Value::Kind::Bool: t.fields[path].record(ValueType::Boolean, *value.as_bool() ? "true" : "false"); break;
     case json::Value::Kind::String:
       t.fields[path].record(ValueType::String, sample_text(*value.as_string(), scratch));
       break;

@@ -191,7 +191,7 @@ TEST(JsonReader, NumberForms) {
   }
   Result<Value> negative_zero = parse("-0");
   ASSERT_EQ(negative_zero.value().kind(), Value::Kind::F64);
-  EXPECT_TRUE(std::signbit(std::get<double>(negative_zero.value().data)));
+  EXPECT_TRUE(std::signbit(*negative_zero.value().as_f64()));
   EXPECT_EQ(parse("-1.8e308").error(), "number out of range at line 1 column 9");
 }
 

@@ -24,7 +24,7 @@ TEST(JsonValue, FindSetMemberAndEquality) {
   EXPECT_EQ(*value.find("m"), Value(2.0));
   EXPECT_EQ(value.find("b"), nullptr);
   EXPECT_EQ(Value(Array{}).find("a"), nullptr);
-  value.find("a")->data = true;
+  *value.find("a") = Value(true);
   EXPECT_EQ(*value.find("a"), Value(true));
 
   // Numbers compare by form and value.

@@ -23,7 +23,7 @@ struct Built {
 
 Built build(const char* array_text, std::optional<std::uint64_t> budget = std::nullopt) {
   Built built;
-  built.values = std::move(*parsed(array_text).as_array());
+  built.values = parsed(array_text).take_elements();
   SchemaClusterer clusterer;
   clusterer.process(built.values);
   OutputBuilder builder;
