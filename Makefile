@@ -14,7 +14,7 @@ test: lint test-cpp test-asan test-python fuzz-ci stubtest
 # one .clang-format of the tree.
 lint:
 	$(PYTHON) scripts/check_layout.py
-	git ls-files -z '*.h' '*.cpp' | xargs -0 clang-format --dry-run --Werror
+	files=$$(git ls-files '*.h' '*.cpp') && test -n "$$files" && clang-format --dry-run --Werror $$files
 
 $(BUILD)/%/build.ninja:
 	cmake -S . -B $(BUILD)/$* -G Ninja $(CMAKE_FLAGS) -DMORVANE_WERROR=ON $(if $(filter asan,$*),-DMORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug,-DCMAKE_BUILD_TYPE=RelWithDebInfo)
