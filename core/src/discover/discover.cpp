@@ -12,7 +12,8 @@
 #include "json/reader.h"
 #include "json/value.h"
 #include "morvane/options.h"
-#include "words/tokenizer.h"
+#include "words/kinds.h"
+#include "words/token_scan.h"
 
 namespace morvane {
 
@@ -32,6 +33,21 @@ ValueType slot_type(TokenKind kind) {
   }
   return ValueType::Literal;  // not a text-carrying token; never recorded
 }
+
+// The scan's sink of the slot walk: each text-carrying token is recorded
+// into the field of its slot as it is cut, with no token list in between.
+struct SlotRecorder {
+  std::vector<FieldData>& slots;
+  std::string& scratch;
+  std::size_t position = 0;
+
+  void text(TokenKind kind, std::string_view text) {
+    if (position == slots.size()) slots.emplace_back();
+    slots[position++].record_text(slot_type(kind), text, scratch);
+  }
+  void blank() {}
+  void punctuation(std::string_view) {}
+};
 
 Result<DiscoverOutput> discover_json(std::string_view input) {
   Result<json::Value> parsed = json::parse(input);
@@ -65,16 +81,10 @@ DiscoverOutput discover_entries(std::vector<Entry> entries, std::string_view for
   report.format = std::string(format);
   report.entry_count = entries.size();
   std::vector<FieldData> slots;
-  std::vector<Token> tokens;
   std::string scratch;
   for (const Entry& entry : entries) {
-    Tokenizer::tokenize_into(entry.line(0), tokens);
-    std::size_t position = 0;
-    for (const Token& token : tokens) {
-      if (!token.carries_text()) continue;
-      if (position == slots.size()) slots.emplace_back();
-      slots[position++].record_text(slot_type(token.kind), token.text, scratch);
-    }
+    SlotRecorder recorder{slots, scratch};
+    token_scan::scan<true>(entry.line(0), recorder);
   }
   for (std::size_t i = 0; i < slots.size(); ++i)
     report.fields.push_back(slot_field_summary(i, slots[i], report.entry_count));

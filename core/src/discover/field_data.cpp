@@ -19,22 +19,6 @@ std::string_view type_name(ValueType type) {
   return {};
 }
 
-void FieldData::record(ValueType type, std::string_view sample) {
-  record_type(type);
-  // The samples are the first distinct texts: a text is new to them exactly
-  // when it is new to the distinct values, which stop growing only once far
-  // more than MAX_SAMPLES texts were seen.
-  if (takes_samples() && distinct_values.insert(sample) && samples.size() < MAX_SAMPLES) samples.emplace_back(sample);
-}
-
-void FieldData::record_text(ValueType type, std::string_view text, std::string& scratch) {
-  if (takes_samples()) {
-    record(type, sample_text(text, scratch));
-  } else {
-    record_type(type);
-  }
-}
-
 std::string_view sample_text(std::string_view text, std::string& scratch) {
   if (text.size() <= MAX_SAMPLE_CHARS) return text;  // bytes bound characters
   const std::string_view head = text::prefix_chars(text, MAX_SAMPLE_CHARS);

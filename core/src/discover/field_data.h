@@ -50,10 +50,24 @@ struct FieldData {
   DistinctTexts distinct_values;
   std::uint64_t count = 0;
 
-  void record(ValueType type, std::string_view sample);
+  // Inline, as the slot walk calls it for every word of a log.
+  void record(ValueType type, std::string_view sample) {
+    record_type(type);
+    // The samples are the first distinct texts: a text is new to them exactly
+    // when it is new to the distinct values, which stop growing only once far
+    // more than MAX_SAMPLES texts were seen.
+    if (takes_samples() && distinct_values.insert(sample) && samples.size() < MAX_SAMPLES) samples.emplace_back(sample);
+  }
   // Records a string or word; its sample (sample_text of `text`, made in
   // `scratch`) is made only while samples are taken.
-  void record_text(ValueType type, std::string_view text, std::string& scratch);
+  void record_text(ValueType type, std::string_view text, std::string& scratch) {
+    if (takes_samples()) {
+      // Most texts are their own sample (see sample_text).
+      record(type, text.size() <= MAX_SAMPLE_CHARS ? text : sample_text(text, scratch));
+    } else {
+      record_type(type);
+    }
+  }
 
   // False once the distinct values are full: a sample then changes nothing,
   // so callers may skip making one and call record_type.
