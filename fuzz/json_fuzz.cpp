@@ -56,7 +56,7 @@ bool same(const Value& a, const Value& b) {
     const double x = *a.as_f64(), y = *b.as_f64();
     return x == y || std::fabs(x - y) <= std::fabs(x) * 4e-16;
   }
-  if (const auto* arr = a.as_array()) {
+  if (const auto arr = a.as_array()) {
     const auto& other = *b.as_array();
     if (arr->size() != other.size()) return false;
     for (std::size_t i = 0; i < arr->size(); ++i) {
@@ -64,7 +64,7 @@ bool same(const Value& a, const Value& b) {
     }
     return true;
   }
-  if (const auto* obj = a.as_object()) {
+  if (const auto obj = a.as_object()) {
     const auto& other = *b.as_object();
     if (obj->size() != other.size()) return false;
     for (std::size_t i = 0; i < obj->size(); ++i) {
