@@ -8,7 +8,9 @@
 // list read and the list filled never hold their whole memory at once.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "base/huge_pages.h"
@@ -18,26 +20,44 @@ namespace morvane {
 template <class T>
 class PassingList {
  public:
-  void push_back(T item) {
+  // A new item at the end, default-made, to be filled in place.
+  T& emplace_back() {
     if (blocks_.empty() || blocks_.back().size() == kBlock) {
       std::vector<T>& block = blocks_.emplace_back();
       block.reserve(kBlock);
       advise_huge_pages(block.data(), kBlock * sizeof(T));
     }
-    blocks_.back().push_back(item);
+    ++size_;
+    return blocks_.back().emplace_back();
   }
+  void push_back(T item) { emplace_back() = std::move(item); }
+
+  std::size_t size() const { return size_; }
 
   // The i-th item, for i = 0, 1, 2, ... in turn: reading an item frees the
   // block that holds the one before it.
   T take(std::size_t i) {
     const std::size_t block = i / kBlock;
     if (i % kBlock == 0 && block > 0) std::vector<T>().swap(blocks_[block - 1]);
-    return blocks_[block][i % kBlock];
+    return std::move(blocks_[block][i % kBlock]);
+  }
+
+  // Moves every item, in order, to the range starting at `out`, freeing each
+  // block once moved; the list is left empty.
+  template <class Out>
+  void move_all_to(Out out) {
+    for (std::vector<T>& block : blocks_) {
+      out = std::move(block.begin(), block.end(), out);
+      std::vector<T>().swap(block);
+    }
+    blocks_.clear();
+    size_ = 0;
   }
 
  private:
   static constexpr std::size_t kBlock = (std::size_t{32} << 20) / sizeof(T);
   std::vector<std::vector<T>> blocks_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace morvane

@@ -6,7 +6,7 @@
 // of exactly their size when a container closes; an object's members are
 // sorted once then, by position (stably, so the last of a repeated key can be
 // kept). The root array's elements, which can be as many as the input has
-// bytes, are gathered apart (RootElements).
+// bytes, are gathered apart (in a PassingList).
 //
 // Error positions: the line counts from 1; the column is the 1-based position,
 // in characters (Unicode scalar values, an invalid byte counting as one), of
@@ -28,6 +28,7 @@
 #include "base/bytes.h"
 #include "base/huge_pages.h"
 #include "base/numbers.h"
+#include "base/passing_list.h"
 #include "base/text.h"
 
 namespace morvane::json {
@@ -90,45 +91,6 @@ std::uint64_t key_prefix(std::string_view key) {
   for (unsigned char b : bytes) prefix = prefix << 8 | b;
   return prefix;
 }
-
-// The elements of the root array, as many as the input has items: gathered
-// in blocks that never move, each reserved at a size that malloc maps on its
-// own (its pages are taken only as elements fill it) and unmaps when it is
-// freed, then moved block by block into the array of exact size, each block
-// freed once moved. So they are never held twice, as a scratch stack and its
-// copy would hold them.
-class RootElements {
- public:
-  Value& emplace_back() {
-    if (blocks_.empty() || blocks_.back().size() == kBlock) {
-      std::vector<Value>& block = blocks_.emplace_back();
-      block.reserve(kBlock);
-      advise_huge_pages(block.data(), kBlock * sizeof(Value));
-    }
-    ++size_;
-    return blocks_.back().emplace_back();
-  }
-
-  Value take() {
-    Value out = Value::make_array(size_);
-    const std::span<Value> elements = *out.as_array();
-    advise_huge_pages(elements.data(), size_ * sizeof(Value));
-    auto to = elements.begin();
-    for (std::vector<Value>& block : blocks_) {
-      to = std::move(block.begin(), block.end(), to);
-      std::vector<Value>().swap(block);
-    }
-    blocks_.clear();
-    size_ = 0;
-    return out;
-  }
-
- private:
-  static constexpr std::size_t kBlock = (std::size_t{32} << 20) / sizeof(Value);
-
-  std::vector<std::vector<Value>> blocks_;
-  std::size_t size_ = 0;
-};
 
 class Reader {
  public:
@@ -467,7 +429,12 @@ class Reader {
     }
     ++p_;
     if (root) {
-      out = root_.take();
+      out = Value::make_array(root_.size());
+      {
+        const std::span<Value> elements = *out.as_array();
+        advise_huge_pages(elements.data(), elements.size() * sizeof(Value));
+        root_.move_all_to(elements.begin());
+      }
     } else {
       auto first = elements_.begin() + static_cast<std::ptrdiff_t>(base);
       out = Value::make_array(static_cast<std::size_t>(elements_.end() - first));
@@ -561,7 +528,10 @@ class Reader {
   const char* p_;
   const char* end_;
   int depth_ = 0;
-  RootElements root_;
+  // The root array's elements, as many as the input has items: gathered in
+  // blocks that never move, then moved into the array of exact size block by
+  // block, each freed once moved, so they are never held twice.
+  PassingList<Value> root_;
   std::vector<Value> elements_;
   std::vector<Member> members_;
   std::vector<SortKey> order_;  // scratch of close_object
