@@ -9,12 +9,17 @@
 
 namespace morvane::testing {
 
-std::optional<std::string> data_file(const std::string& relative) {
-  std::ifstream in(std::string(MORVANE_DATA_DIR) + "/" + relative, std::ios::binary);
-  if (!in) return std::nullopt;
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::optional<std::string> data_file(const std::string& relative) {
+  const std::filesystem::path path = std::filesystem::path(MORVANE_DATA_DIR) / relative;
+  if (!std::filesystem::is_regular_file(path)) return std::nullopt;
+  return read_file(path);
 }
 
 std::vector<std::pair<std::string, std::string>> read_logs() {
@@ -23,10 +28,7 @@ std::vector<std::pair<std::string, std::string>> read_logs() {
   if (!std::filesystem::is_directory(dir)) return logs;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     if (e.path().extension() != ".log") continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    logs.emplace_back(e.path().filename().string(), s.str());
+    logs.emplace_back(e.path().filename().string(), read_file(e.path()));
   }
   std::sort(logs.begin(), logs.end());
   return logs;

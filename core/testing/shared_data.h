@@ -2,6 +2,7 @@
 // and their lines.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,9 @@
 #include <vector>
 
 namespace morvane::testing {
+
+// The bytes of the file at `path`; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
 
 // A file of the shared data folder, or none when the folder is absent.
 std::optional<std::string> data_file(const std::string& relative);

@@ -5,15 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
 #include "testing/line_entries.h"
+#include "testing/shared_data.h"
 
 namespace morvane {
 namespace {
@@ -248,10 +247,7 @@ TEST(NgramOutlierDetector, MatchesPlainTextCountingOnRealLogs) {
   const std::filesystem::path dir = std::filesystem::path(MORVANE_DATA_DIR) / "logs";
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no log data at " << dir;
   for (const char* name : {"Apache_2k.log", "HealthApp_2k.log", "Windows_2k.log"}) {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    const std::string text = testing::read_file(dir / name);
     std::vector<Entry> entries;
     std::size_t start = 0;
     while (start < text.size()) {

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "json/reader.h"
 #include "json/writer.h"
 #include "testing/discovered_fields.h"
+#include "testing/shared_data.h"
 
 namespace morvane {
 namespace {
@@ -149,13 +148,6 @@ TEST(Discover, EmptyTextAndBlocks) {
 
 // ---- Real documents -------------------------------------------------------------
 
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void expect_sound(const DiscoverOutput& report) {
   EXPECT_GT(report.entry_count, 0u);
   EXPECT_FALSE(report.fields.empty());
@@ -180,7 +172,7 @@ TEST(DiscoverData, EveryJsonDocumentAndLog) {
       if (ext != ".json" && ext != ".ndjson" && ext != ".log") continue;
       SCOPED_TRACE(file.path().string());
       ++files;
-      const std::string text = read_file(file.path());
+      const std::string text = testing::read_file(file.path());
       if (ext == ".json") {
         expect_sound(discovered(text, JSON));
         continue;

@@ -5,8 +5,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -15,16 +13,12 @@
 #include <vector>
 
 #include "json/writer.h"
+#include "testing/shared_data.h"
 
 namespace morvane::json {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string compact_or_error(std::string_view text) {
   Result<Value> r = parse(text);
@@ -80,7 +74,7 @@ TEST(JsonReader, ConformanceSuite) {
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
     if (entry.path().extension() != ".json") continue;
-    Result<Value> r = parse(read_bytes(entry.path()));
+    Result<Value> r = parse(morvane::testing::read_file(entry.path()));
     switch (name[0]) {
       case 'y': EXPECT_TRUE(r.ok()) << name << ": " << r.error(); break;
       case 'n': EXPECT_FALSE(r.ok()) << name << " read as " << to_compact(r.value()); break;
@@ -313,7 +307,7 @@ TEST(JsonRoundTrip, RealDocumentsMatchAReferenceWriter) {
   if (!fs::is_directory(dir)) GTEST_SKIP() << "documents not found at " << dir;
   std::vector<std::string> documents;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    const std::string bytes = read_bytes(entry.path());
+    const std::string bytes = morvane::testing::read_file(entry.path());
     if (entry.path().extension() == ".ndjson") {
       std::istringstream lines(bytes);
       for (std::string line; std::getline(lines, line);) {
