@@ -6,6 +6,10 @@
 
 namespace morvane {
 
+// The decimal digits of `n`, written backwards so that they end at `end`;
+// returns where they begin. `end` has 20 bytes of room before it.
+char* decimal_digits(char* end, std::uint64_t n);
+
 // The decimal digits of `n`, appended; a negative `n` after a "-".
 void append_u64(std::string& out, std::uint64_t n);
 void append_i64(std::string& out, std::int64_t n);

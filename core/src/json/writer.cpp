@@ -73,35 +73,6 @@ void put_escaped(std::string_view text, Put put) {
   put("\"");
 }
 
-// "00" to "99", two characters each.
-constexpr std::array<char, 200> make_digit_pairs() {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}
-constexpr std::array<char, 200> kDigitPairs = make_digit_pairs();
-
-// The decimal digits of `n`, written backwards so that they end at `end`;
-// returns where they begin. (The library's to_chars builds its table of
-// digit pairs afresh on every call.)
-char* decimal_digits(char* end, std::uint64_t n) {
-  while (n >= 100) {
-    end -= 2;
-    std::memcpy(end, kDigitPairs.data() + 2 * (n % 100), 2);
-    n /= 100;
-  }
-  if (n >= 10) {
-    end -= 2;
-    std::memcpy(end, kDigitPairs.data() + 2 * n, 2);
-  } else {
-    *--end = static_cast<char>('0' + n);
-  }
-  return end;
-}
-
 // Writes a finite, non-zero float from its shortest round-trip digits.
 // Positional for exponents lo..hi, else d.ddde+X / d.ddde-X.
 template <class Float>

@@ -38,6 +38,20 @@ TEST(Numbers, AppendU64AndSaturatingSub) {
   out += ',';
   append_u64(out, std::numeric_limits<std::uint64_t>::max());
   EXPECT_EQ(out, "n=0,18446744073709551615");
+  // Every digit count, against the library's own conversion.
+  for (std::uint64_t n = 1, k = 0; k < 20; ++k, n *= 10) {
+    for (const std::uint64_t x : {n - 1, n, n + 7}) {
+      std::string got;
+      append_u64(got, x);
+      EXPECT_EQ(got, std::to_string(x));
+    }
+  }
+  for (const std::int64_t x : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{-1234567},
+                               std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}) {
+    std::string got;
+    append_i64(got, x);
+    EXPECT_EQ(got, std::to_string(x));
+  }
   EXPECT_EQ(saturating_sub(5, 3), 2u);
   EXPECT_EQ(saturating_sub(3, 5), 0u);
   EXPECT_EQ(saturating_sub(3, 3), 0u);
