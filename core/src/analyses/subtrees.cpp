@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <numeric>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "analyses/schema_samples.h"
 #include "analyses/signature_grouper.h"
@@ -79,85 +79,105 @@ std::string subtree_sample_text(const json::Value& value) {
 }
 
 void SubtreeFinder::process(const json::Value& root) {
-  // Objects in pre-order, each with the id of its path.
-  std::vector<const json::Value*> objects;
-  std::vector<std::uint32_t> path_of;
+  // First fit never moves an object once placed, so each group's count,
+  // paths and samples are gathered as the walk places its objects: nothing
+  // is kept per object beside the document, which holds them by the million.
+  struct Group {
+    const json::Value* first;  // its founding object
+    std::uint32_t first_path;
+    std::uint32_t count;
+    std::uint32_t forming;  // into `forming`, from its second member on
+  };
+  // A group of two or more members, being filled in.
+  struct Forming {
+    SubtreePattern pattern;
+    std::vector<std::uint32_t> path_ids;  // distinct, in order of first member
+    std::uint32_t last_path = std::numeric_limits<std::uint32_t>::max();
+    std::size_t full = 0;  // keys with all their samples
+  };
+  std::vector<Group> groups;
+  std::vector<Forming> forming;
+  // (forming index, path id) pairs already in `path_ids`.
+  std::unordered_set<std::uint64_t> forming_paths;
+  auto add_path = [&](std::uint32_t f, std::uint32_t id) {
+    Forming& entry = forming[f];
+    if (id == entry.last_path) return;
+    entry.last_path = id;
+    if (forming_paths.insert(static_cast<std::uint64_t>(f) << 32 | id).second) entry.path_ids.push_back(id);
+  };
+  auto add_samples = [&](std::uint32_t f, const json::Value& object) {
+    Forming& entry = forming[f];
+    if (entry.full == entry.pattern.sample_values.size()) return;
+    for (auto& [key, texts] : entry.pattern.sample_values) {
+      if (texts.size() >= kMaxSamples) continue;
+      if (const json::Value* member = object.find(key)) {
+        texts.push_back(subtree_sample_text(*member));
+        if (texts.size() == kMaxSamples) ++entry.full;
+      }
+    }
+  };
+
   std::vector<std::string> path_names;
   std::unordered_map<std::string, std::uint32_t, hash::TextHash, std::equal_to<>> path_ids;
+  SignatureGrouper grouper(threshold, 0);
+  std::size_t placed = 0;
   auto visit = [&](const std::string& path, const json::Value& object) {
+    // Counts and path ids are 32-bit: each group costs them.
+    if (++placed > std::numeric_limits<std::uint32_t>::max()) {
+      throw std::length_error("subtree finding takes at most 2^32 - 1 objects");
+    }
     auto it = path_ids.find(std::string_view(path));
     if (it == path_ids.end()) {
       it = path_ids.emplace(path, static_cast<std::uint32_t>(path_names.size())).first;
       path_names.push_back(path);
     }
-    objects.push_back(&object);
-    path_of.push_back(it->second);
+    const std::uint32_t path_id = it->second;
+    const std::size_t g = grouper.place(object).group;
+    if (g == groups.size()) {
+      groups.push_back({&object, path_id, 1, 0});
+      return;
+    }
+    Group& group = groups[g];
+    if (++group.count == 2) {
+      // The founder's keys are the group signature's fields, in order.
+      group.forming = static_cast<std::uint32_t>(forming.size());
+      Forming& entry = forming.emplace_back();
+      for (const json::Member& member : *group.first->as_object()) {
+        entry.pattern.sample_values.push_back({std::string(member.key), {}});
+      }
+      add_path(group.forming, group.first_path);
+      add_samples(group.forming, *group.first);
+    }
+    add_path(group.forming, path_id);
+    add_samples(group.forming, object);
   };
   std::string path = "$";
   walk_objects(root, path, visit);
-  if (objects.empty()) return;
+  std::unordered_set<std::uint64_t>().swap(forming_paths);
 
-  // Object positions and group numbers are 32-bit: a document holds objects
-  // by the million, each costing them.
-  if (objects.size() > std::numeric_limits<std::uint32_t>::max()) {
-    throw std::length_error("subtree finding takes at most 2^32 - 1 objects");
-  }
-  SignatureGrouper grouper(threshold, 0);
-  std::vector<std::uint32_t> group_of(objects.size());
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    group_of[i] = static_cast<std::uint32_t>(grouper.place(*objects[i]).group);
-  }
-  const std::size_t group_count = grouper.group_count();
+  // Largest count first, equal counts in group order.
   std::vector<SchemaSignature> signatures = std::move(grouper).take_group_signatures();
-
-  // Members of each group, ascending, laid out group after group.
-  std::vector<std::size_t> start(group_count + 1, 0);
-  for (std::uint32_t g : group_of) ++start[g + 1];
-  std::partial_sum(start.begin(), start.end(), start.begin());
-  std::vector<std::uint32_t> members(objects.size());
-  {
-    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-    for (std::size_t i = 0; i < objects.size(); ++i) members[fill[group_of[i]]++] = static_cast<std::uint32_t>(i);
-  }
-  std::vector<std::uint32_t>().swap(group_of);
-  auto size_of = [&](std::size_t g) { return start[g + 1] - start[g]; };
-
-  std::vector<std::size_t> order(group_count);
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return size_of(a) > size_of(b); });
-
-  std::vector<std::size_t> path_seen(path_names.size(), group_count);
-  for (std::size_t g : order) {
-    const std::uint32_t* first = members.data() + start[g];
-    const std::uint32_t* last = members.data() + start[g + 1];
-    if (last - first == 1) {
-      singletons.emplace_back(path_names[path_of[*first]], objects[*first]);
+  std::vector<std::uint32_t> order;
+  order.reserve(forming.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const Group& group = groups[g];
+    if (group.count == 1) {
+      singletons.emplace_back(path_names[group.first_path], group.first);
       continue;
     }
-    SubtreePattern pattern;
-    pattern.count = static_cast<std::size_t>(last - first);
-    for (const std::uint32_t* m = first; m != last; ++m) {
-      const std::uint32_t id = path_of[*m];
-      if (path_seen[id] == g) continue;
-      path_seen[id] = g;
-      pattern.paths.push_back(path_names[id]);
-    }
+    Forming& entry = forming[group.forming];
+    entry.pattern.count = group.count;
+    entry.pattern.signature = std::move(signatures[g]);
+    order.push_back(group.forming);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return forming[a].pattern.count > forming[b].pattern.count;
+  });
+  patterns.reserve(order.size());
+  for (std::uint32_t f : order) {
+    SubtreePattern& pattern = forming[f].pattern;
+    for (std::uint32_t id : forming[f].path_ids) pattern.paths.push_back(path_names[id]);
     std::sort(pattern.paths.begin(), pattern.paths.end());
-
-    const std::vector<std::string>& fields = signatures[g].fields;
-    pattern.sample_values.reserve(fields.size());
-    for (const std::string& key : fields) pattern.sample_values.push_back({key, {}});
-    std::size_t full = 0;
-    for (const std::uint32_t* m = first; m != last && full < fields.size(); ++m) {
-      for (auto& [key, texts] : pattern.sample_values) {
-        if (texts.size() >= kMaxSamples) continue;
-        if (const json::Value* member = objects[*m]->find(key)) {
-          texts.push_back(subtree_sample_text(*member));
-          if (texts.size() == kMaxSamples) ++full;
-        }
-      }
-    }
-    pattern.signature = std::move(signatures[g]);
     patterns.push_back(std::move(pattern));
   }
 }
