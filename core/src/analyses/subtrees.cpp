@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -24,15 +25,26 @@ constexpr std::size_t kMaxWrittenArray = 8;
 // Calls visit(path, object) for every object in pre-order; `path` is a
 // scratch buffer that holds the path of `value` and is restored on return.
 template <class Visit>
-void walk_objects(const json::Value& value, std::string& path, Visit& visit) {
+void walk_objects(const json::Value& value, std::string& path, Visit& visit);
+
+// walk_objects over the elements of an array at `path`.
+template <class Visit>
+void walk_elements(std::span<const json::Value> elements, std::string& path, Visit& visit) {
   const std::size_t length = path.size();
+  path += "[*]";
+  for (const json::Value& element : elements) {
+    if (element.is_array() || element.is_object()) walk_objects(element, path, visit);
+  }
+  path.resize(length);
+}
+
+template <class Visit>
+void walk_objects(const json::Value& value, std::string& path, Visit& visit) {
   if (const auto array = value.as_array()) {
-    path += "[*]";
-    for (const json::Value& element : *array) {
-      if (element.is_array() || element.is_object()) walk_objects(element, path, visit);
-    }
+    walk_elements(*array, path, visit);
   } else if (const auto object = value.as_object()) {
     visit(std::as_const(path), value);
+    const std::size_t length = path.size();
     for (const json::Member& member : *object) {
       if (!member.value.is_array() && !member.value.is_object()) continue;
       path += '.';
@@ -41,7 +53,6 @@ void walk_objects(const json::Value& value, std::string& path, Visit& visit) {
       path.resize(length);
     }
   }
-  path.resize(length);
 }
 
 }  // namespace
@@ -79,6 +90,21 @@ std::string subtree_sample_text(const json::Value& value) {
 }
 
 void SubtreeFinder::process(const json::Value& root) {
+  find([&](auto& visit) {
+    std::string path = "$";
+    walk_objects(root, path, visit);
+  });
+}
+
+void SubtreeFinder::process(std::span<const json::Value> values) {
+  find([&](auto& visit) {
+    std::string path = "$";
+    walk_elements(values, path, visit);
+  });
+}
+
+template <class Walk>
+void SubtreeFinder::find(Walk walk) {
   // First fit never moves an object once placed, so each group's count,
   // paths and samples are gathered as the walk places its objects: nothing
   // is kept per object beside the document, which holds them by the million.
@@ -151,8 +177,7 @@ void SubtreeFinder::process(const json::Value& root) {
     add_path(group.forming, path_id);
     add_samples(group.forming, object);
   };
-  std::string path = "$";
-  walk_objects(root, path, visit);
+  walk(visit);
   std::unordered_set<std::uint64_t>().swap(forming_paths);
 
   // Largest count first, equal counts in group order.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,7 +51,15 @@ class SubtreeFinder {
   // The least similarity at which an object joins a group (inclusive).
   double threshold = 0.8;
 
+  // Over the document `root`.
   void process(const json::Value& root);
+  // Over the document that is the array of `values`, without building it.
+  void process(std::span<const json::Value> values);
+
+ private:
+  // Places the objects that `walk(visit)` calls visit(path, object) with.
+  template <class Walk>
+  void find(Walk walk);
 };
 
 }  // namespace morvane

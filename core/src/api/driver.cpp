@@ -1,5 +1,6 @@
 #include "api/driver.h"
 
+#include <span>
 #include <utility>
 
 #include "analyses/edit_distance_clusters.h"
@@ -124,12 +125,12 @@ Result<AnalysisOutput> analyse_values(std::vector<json::Value> values, const App
     case Algorithm::Kind::Schemas: return cluster_schemas(std::move(values), 0.8, options, std::move(input_file));
     case Algorithm::Kind::Summarize:
     case Algorithm::Kind::Subtree: {
-      // The values are not needed apart from the root, so they move into it.
-      const json::Value root(json::Array(std::move(values)));
+      // The finder runs over the array of the values without it being built.
+      const std::span<const json::Value> root_elements = values;
       SubtreeFinder finder;
-      finder.process(root);
+      finder.process(root_elements);
       OutputBuilder builder{options.budget, {}, std::move(input_file)};
-      return std::move(builder).build_from_subtree(finder, root);
+      return std::move(builder).build_from_subtree(finder, root_elements);
     }
     case Algorithm::Kind::Patterns:
       return Error{

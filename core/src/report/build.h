@@ -44,7 +44,8 @@ struct OutputBuilder {
   AnalysisOutput build_from_ngrams(const NgramOutlierDetector& detector) &&;
   AnalysisOutput build_from_schemas(const std::vector<SchemaCluster>& clusters,
                                     const std::vector<json::Value>& values) &&;
-  AnalysisOutput build_from_subtree(const SubtreeFinder& finder, const json::Value& root) &&;
+  // `values` are the elements of the root array that `finder` ran over.
+  AnalysisOutput build_from_subtree(const SubtreeFinder& finder, std::span<const json::Value> values) &&;
 };
 
 // ---- Rules every build follows -----------------------------------------------

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "analyses/schema_samples.h"
@@ -10,19 +11,17 @@
 namespace morvane {
 namespace {
 
-// The size of the compact JSON text of `root`. The root of a call is the
-// array of all its values, as large as the input; its elements are measured
-// one at a time, so that no text of that size is held.
-std::uint64_t compact_size(const json::Value& root) {
-  const auto elements = root.as_array();
-  if (!elements) return json::to_compact(root).size();
-  const std::uint64_t brackets_and_commas = elements->empty() ? 2 : 1 + elements->size();
-  return brackets_and_commas + compact_bytes(*elements);
+// The size of the compact JSON text of the array of `values`, the root of a
+// call, as large as the input: its elements are measured one at a time, so
+// that no text of that size is held.
+std::uint64_t compact_size(std::span<const json::Value> values) {
+  const std::uint64_t brackets_and_commas = values.empty() ? 2 : 1 + values.size();
+  return brackets_and_commas + compact_bytes(values);
 }
 
 }  // namespace
 
-AnalysisOutput OutputBuilder::build_from_subtree(const SubtreeFinder& finder, const json::Value& root) && {
+AnalysisOutput OutputBuilder::build_from_subtree(const SubtreeFinder& finder, std::span<const json::Value> values) && {
   std::uint64_t total = finder.singletons.size();
   for (const SubtreePattern& pattern : finder.patterns) total += pattern.count;
 
@@ -51,7 +50,7 @@ AnalysisOutput OutputBuilder::build_from_subtree(const SubtreeFinder& finder, co
   // the cut; the indented contents are written only for the singletons kept.
   const std::string reason_prefix = "unique_schema at ";
   for (const auto& [path, object] : finder.singletons) report_bytes += reason_prefix.size() + path.size();
-  const std::uint64_t input_bytes = compact_size(root);
+  const std::uint64_t input_bytes = compact_size(values);
 
   const AnalysisSummary summary{patterns.size(), finder.singletons.size(), largest_count(patterns)};
   std::size_t singletons_kept = finder.singletons.size();

@@ -148,15 +148,20 @@ TEST(SubtreeFinder, AgreesWithPlainFirstFitOnGeneratedDocuments) {
     const json::Value root(std::move(elements));
     for (double threshold : thresholds) {
       const std::string context = "seed " + std::to_string(seed) + " threshold " + std::to_string(threshold);
-      const SubtreeFinder fast = found(root, threshold);
       const oracle::PlainSubtrees plain = oracle::plain_subtrees(root, threshold);
-      EXPECT_EQ(fast.singletons, plain.singletons) << context;
-      ASSERT_EQ(fast.patterns.size(), plain.patterns.size()) << context;
-      for (std::size_t i = 0; i < fast.patterns.size(); ++i) {
-        EXPECT_EQ(fast.patterns[i].count, plain.patterns[i].count) << context;
-        EXPECT_EQ(fast.patterns[i].paths, plain.patterns[i].paths) << context;
-        EXPECT_EQ(fast.patterns[i].signature.description(), plain.patterns[i].signature.description()) << context;
-        EXPECT_EQ(fast.patterns[i].sample_values, plain.patterns[i].sample_values) << context;
+      // Over the root, and over its elements as the values of a call.
+      SubtreeFinder over_values;
+      over_values.threshold = threshold;
+      over_values.process(*root.as_array());
+      for (const SubtreeFinder& fast : {found(root, threshold), over_values}) {
+        EXPECT_EQ(fast.singletons, plain.singletons) << context;
+        ASSERT_EQ(fast.patterns.size(), plain.patterns.size()) << context;
+        for (std::size_t i = 0; i < fast.patterns.size(); ++i) {
+          EXPECT_EQ(fast.patterns[i].count, plain.patterns[i].count) << context;
+          EXPECT_EQ(fast.patterns[i].paths, plain.patterns[i].paths) << context;
+          EXPECT_EQ(fast.patterns[i].signature.description(), plain.patterns[i].signature.description()) << context;
+          EXPECT_EQ(fast.patterns[i].sample_values, plain.patterns[i].sample_values) << context;
+        }
       }
     }
   }

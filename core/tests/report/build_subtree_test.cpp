@@ -25,11 +25,12 @@ Built build(const std::string& root_text, std::optional<std::uint64_t> budget = 
   Built built;
   built.root = parsed(root_text);
   SubtreeFinder finder;
-  finder.process(built.root);
+  const std::span<const json::Value> values = *built.root.as_array();
+  finder.process(values);
   OutputBuilder builder;
   builder.budget = budget;
   builder.input_file = "in.json";
-  built.output = std::move(builder).build_from_subtree(finder, built.root);
+  built.output = std::move(builder).build_from_subtree(finder, values);
   return built;
 }
 
