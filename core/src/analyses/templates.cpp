@@ -185,9 +185,30 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
   std::vector<char> buffer;
   slots_.assign(1024, Slot{});
   const std::uint64_t seed = bytes::process_seed();
+  // The previous entry's first line, its group and where its texts begin.
+  // Equal lines cut into equal tokens, so an entry whose first line equals
+  // the previous one's joins the same group, with its texts at the same
+  // offsets within the line; runs of equal lines are common (blank lines,
+  // repeated messages) and skip the scan.
+  std::string_view previous_line;
+  std::uint32_t previous_group = 0;
+  std::size_t previous_texts = 0;
   for (const Entry& entry : entries) {
     // Only the first line takes part; every entry has one.
     const std::string_view line = entry.line(0);
+    if (!groups_.empty() && line == previous_line) {
+      const std::size_t begin = texts->size();
+      for (std::size_t i = previous_texts; i < begin; ++i) {
+        const std::string_view text = (*texts)[i];
+        texts->push_back(line.substr(static_cast<std::size_t>(text.data() - previous_line.data()), text.size()));
+      }
+      previous_line = line;
+      previous_texts = begin;
+      arrival_groups.push_back(previous_group);
+      ++member_counts[previous_group];
+      continue;
+    }
+    previous_texts = texts->size();
     if (buffer.size() < 2 * line.size()) buffer.resize(std::max(2 * line.size(), 2 * buffer.size()));
     ShapeKeyWriter writer{buffer.data(), *texts};
     token_scan::scan<true>(line, writer);
@@ -213,6 +234,8 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
       slots_[slot] = {tag, g + 1};
       if (2 * groups_.size() > slots_.size()) grow_slots();
     }
+    previous_line = line;
+    previous_group = g;
     arrival_groups.push_back(g);
     ++member_counts[g];
   }

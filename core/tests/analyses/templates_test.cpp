@@ -209,6 +209,38 @@ TEST(TemplateExtractor, ShapeLookupGivesTheSameGroupsAsTheFirstFitScan) {
   }
 }
 
+TEST(TemplateExtractor, EqualLinesGiveTheSameGroupsAsTheFirstFitScanWithTextsInTheirOwnLine) {
+  // Runs of equal lines, equal lines apart, lines with variables at several
+  // offsets, and CRLF line ends. Equal lines have equal texts, so the texts
+  // are also checked to view the member's own line, not an earlier one.
+  const std::string texts[] = {
+      "\n\n\n\nx\n\n",
+      "a\na\na\nb\na\n",
+      "user 42 at 10:00:00\nuser 42 at 10:00:00\nuser 7 at 10:00:00\nuser 42 at 10:00:00\nuser 42 at 10:00:00",
+      "2024-01-01 10:00:00 took 5ms from 10.0.0.1 (id deadbeefdeadbeef)\n"
+      "2024-01-01 10:00:00 took 5ms from 10.0.0.1 (id deadbeefdeadbeef)\n"
+      "2024-01-01 10:00:00 took 5ms from 10.0.0.1 (id deadbeefdeadbeef) \n"
+      "2024-01-01 10:00:00 took 5ms from 10.0.0.1 (id deadbeefdeadbeef)\n",
+      "id 5 ok\r\nid 5 ok\r\nid 5 ok\nid 5 ok\r\n\r\n\r\n\n",
+  };
+  for (const std::string& text : texts) {
+    const std::vector<Entry> entries = EntryParser(ParseMode::Line).parse(text);
+    const std::vector<TemplateGroup> plain = first_fit_groups(entries);
+    TemplateExtractor extractor;
+    extractor.process(entries);
+    ASSERT_EQ(extractor.groups().size(), plain.size()) << text;
+    for (std::size_t g = 0; g < plain.size(); ++g) {
+      const TemplateGroup& group = extractor.groups()[g];
+      ASSERT_EQ(show(group), show(plain[g])) << text;
+      for (std::size_t m = 0; m < group.entry_indices.size(); ++m) {
+        for (std::size_t k = 0; k < group.variable_count(); ++k) {
+          EXPECT_EQ(group.variable_value(k, m).data(), plain[g].variable_value(k, m).data()) << text;
+        }
+      }
+    }
+  }
+}
+
 TEST(TemplateExtractor, AccountsForEveryEntryOfTheLogsOnceWithItsValues) {
   const auto logs = testing::read_logs();
   if (logs.empty()) GTEST_SKIP() << "no logs in " << MORVANE_DATA_DIR;
