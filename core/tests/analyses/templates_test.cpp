@@ -59,6 +59,7 @@ TEST(TemplateExtractor, GroupsLinesOfExactlyTheSameShape) {
       {{"a\tb", "a b"}, {"a b | 0 1"}},
       {{"took 5ms", "took 5"}, {"took <DURATION> | 0 | var_0: 5ms", "took <NUM> | 1 | var_0: 5"}},
       {{"status=ok", "status=fail"}, {"status=ok | 0", "status=fail | 1"}},
+      {{std::string("a\0b", 3), "ab", "a b", std::string("a\0b", 3)}, {"ab | 0 3", "ab | 1", "a b | 2"}},
       {{"", "x", ""}, {" | 0 2", "x | 1"}},
       {{"at 10:00:00 from 10.0.0.1", "at 2024-01-01 from ::1", "at 11:00:00 from 10.0.0.2"},
        {"at <TIME> from <IP> | 0 2 | var_0: 10:00:00 11:00:00 | var_1: 10.0.0.1 10.0.0.2",
@@ -76,17 +77,21 @@ TEST(TemplateExtractor, GroupsLinesOfExactlyTheSameShape) {
 
 TEST(TemplateExtractor, WordsOfEveryLengthAreComparedWhole) {
   // Words that differ in one byte, at either end or in the middle, around
-  // the lengths where the shape key copies or prefixes a text differently.
-  for (const std::size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 253, 254, 255, 300}) {
+  // the lengths where the shape key copies or prefixes a text differently,
+  // both at the end of the line and before more of it.
+  for (const std::size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 253, 254, 255, 300}) {
     for (const std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
-      std::string a(n, 'x');
-      std::string b = a;
-      b[at] = 'y';
-      const LineEntries input({"w " + a, "w " + b, "w " + a});
-      TemplateExtractor extractor;
-      extractor.process(input.entries());
-      EXPECT_EQ(show_groups(extractor), (std::vector<std::string>{"w " + a + " | 0 2", "w " + b + " | 1"}))
-          << n << " " << at;
+      for (const std::string rest : {"", " z", " 0123456789abcdefghij"}) {
+        std::string a(n, 'x');
+        std::string b = a;
+        b[at] = 'y';
+        const LineEntries input({"w " + a + rest, "w " + b + rest, "w " + a + rest});
+        TemplateExtractor extractor;
+        extractor.process(input.entries());
+        EXPECT_EQ(show_groups(extractor),
+                  (std::vector<std::string>{"w " + a + rest + " | 0 2", "w " + b + rest + " | 1"}))
+            << n << " " << at << " " << rest;
+      }
     }
   }
 }
