@@ -64,7 +64,7 @@ struct ShapeKeyWriter {
       word(text);
     } else {
       *out++ = '\0';
-      *out++ = static_cast<char>(*variable_kind(kind));
+      *out++ = static_cast<char>(kind);
       texts.push_back(text);
     }
   }
