@@ -163,6 +163,14 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
     throw std::length_error("template extraction takes at most 2^32 - 1 entries");
   }
   PassingList<std::uint32_t> arrival_groups;
+  // The entries that joined the previous entry's group without a lookup
+  // are not listed one by one: each run of them is counted after the listed
+  // entry it follows (a large input of equal lines lists only its first).
+  struct Repeats {
+    std::uint32_t after;  // position in arrival_groups
+    std::uint32_t count;
+  };
+  std::vector<Repeats> repeats;
   const auto texts = std::make_shared<VariableTexts>();
   std::vector<std::size_t> member_counts;
   std::vector<Token> tokens;
@@ -188,7 +196,9 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
       }
       previous_line = line;
       previous_texts = begin;
-      arrival_groups.push_back(previous_group);
+      const auto listed = static_cast<std::uint32_t>(arrival_groups.size() - 1);
+      if (repeats.empty() || repeats.back().after != listed) repeats.push_back({listed, 0});
+      ++repeats.back().count;
       ++member_counts[previous_group];
       continue;
     }
@@ -231,12 +241,20 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
     if (groups_[g].variable_count() != 0) groups_[g].value_starts.reserve(member_counts[g]);
   }
   std::size_t start = 0;
-  for (std::size_t position = 0; position < entries.size(); ++position) {
-    TemplateGroup& group = groups_[arrival_groups.take(position)];
-    group.entry_indices.push_back(static_cast<std::uint32_t>(position));
-    if (group.variable_count() != 0) {
-      group.value_starts.push_back(start);
-      start += group.variable_count();
+  std::size_t position = 0;
+  std::size_t next_repeats = 0;
+  for (std::size_t listed = 0; listed < arrival_groups.size(); ++listed) {
+    TemplateGroup& group = groups_[arrival_groups.take(listed)];
+    std::size_t members = 1;
+    if (next_repeats < repeats.size() && repeats[next_repeats].after == listed) {
+      members += repeats[next_repeats++].count;
+    }
+    for (; members != 0; --members, ++position) {
+      group.entry_indices.push_back(static_cast<std::uint32_t>(position));
+      if (group.variable_count() != 0) {
+        group.value_starts.push_back(start);
+        start += group.variable_count();
+      }
     }
   }
 }
