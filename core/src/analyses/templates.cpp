@@ -41,61 +41,45 @@ std::optional<VariableKind> variable_kind(TokenKind kind) {
 // The literal text a non-variable token stands for.
 std::string_view literal_text(const Token& t) { return t.kind == TokenKind::Whitespace ? kSpace : t.text; }
 
-// Copies n bytes, with fixed-size moves for the short texts that most
-// tokens are.
-inline void copy_bytes(char* out, const char* in, std::size_t n) {
-  if (n >= 8 && n <= 16) {
-    std::memcpy(out, in, 8);
-    std::memcpy(out + n - 8, in + n - 8, 8);
-  } else if (n >= 4 && n < 8) {
-    std::memcpy(out, in, 4);
-    std::memcpy(out + n - 4, in + n - 4, 4);
-  } else if (n < 4) {
-    if (n != 0) out[0] = in[0];
-    if (n > 1) {
-      out[1] = in[1];
-      out[n - 1] = in[n - 1];
-    }
-  } else {
-    std::memcpy(out, in, n);
-  }
-}
-
 // Writes the shape key of a line as the tokenizer cuts it: per token, a
-// variable as a zero byte and its kind, a literal as its byte length plus
-// one (one byte for lengths below 254, else 255 and eight bytes) and its
-// text. The tags and length prefixes make the encoding one-to-one, so equal
-// keys mean equal templates. The variables' texts go to `texts` on the way.
+// variable as a zero byte and its kind, a word as its text and a zero byte,
+// a blank as " " and a punctuation token as its character. A word holds no
+// zero byte and starts with no separator, so the key reads back into the
+// tokens in one way only, and equal keys mean equal templates. The
+// variables' texts go to `texts` on the way.
 //
 // Every token takes at least one byte of the line and at most twice as many
-// bytes of key, so a buffer of twice the line's size holds the key.
+// bytes of key, so a buffer of twice the line's size holds the key; words
+// are copied 16 bytes at a time where the line has them, which may write up
+// to 15 bytes past the key.
 struct ShapeKeyWriter {
+  static constexpr std::size_t kSlack = 15;
+
   char* out;
+  const char* line_end;
   VariableTexts& texts;
 
   void text(TokenKind kind, std::string_view text) {
     if (kind == TokenKind::Word) {
-      literal(text);
+      word(text);
     } else {
       *out++ = '\0';
-      *out++ = static_cast<char>(*variable_kind(kind));
+      *out++ = static_cast<char>(kind);
       texts.push_back(text);
     }
   }
-  void blank() { literal(" "); }
-  void punctuation(std::string_view character) { literal(character); }
-  void literal(std::string_view text) {
+  void blank() { *out++ = ' '; }
+  void punctuation(std::string_view character) { *out++ = character[0]; }
+  void word(std::string_view text) {
+    const char* const in = text.data();
     const std::size_t n = text.size();
-    if (n < 254) {
-      *out++ = static_cast<char>(n + 1);
+    if (static_cast<std::size_t>(line_end - in) >= n + kSlack) {
+      for (std::size_t k = 0; k < n; k += 16) std::memcpy(out + k, in + k, 16);
     } else {
-      *out++ = static_cast<char>(255);
-      const std::uint64_t n64 = n;
-      std::memcpy(out, &n64, sizeof n64);
-      out += sizeof n64;
+      std::memcpy(out, in, n);
     }
-    copy_bytes(out, text.data(), n);
-    out += n;
+    out[n] = '\0';
+    out += n + 1;
   }
 };
 
@@ -179,17 +163,49 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
     throw std::length_error("template extraction takes at most 2^32 - 1 entries");
   }
   PassingList<std::uint32_t> arrival_groups;
+  // The entries that joined the previous entry's group without a lookup
+  // are not listed one by one: each run of them is counted after the listed
+  // entry it follows (a large input of equal lines lists only its first).
+  struct Repeats {
+    std::uint32_t after;  // position in arrival_groups
+    std::uint32_t count;
+  };
+  std::vector<Repeats> repeats;
   const auto texts = std::make_shared<VariableTexts>();
   std::vector<std::size_t> member_counts;
   std::vector<Token> tokens;
   std::vector<char> buffer;
   slots_.assign(1024, Slot{});
   const std::uint64_t seed = bytes::process_seed();
+  // The previous entry's first line, its group and where its texts begin.
+  // Equal lines cut into equal tokens, so an entry whose first line equals
+  // the previous one's joins the same group, with its texts at the same
+  // offsets within the line; runs of equal lines are common (blank lines,
+  // repeated messages) and skip the scan.
+  std::string_view previous_line;
+  std::uint32_t previous_group = 0;
+  std::size_t previous_texts = 0;
   for (const Entry& entry : entries) {
     // Only the first line takes part; every entry has one.
     const std::string_view line = entry.line(0);
-    if (buffer.size() < 2 * line.size()) buffer.resize(std::max(2 * line.size(), 2 * buffer.size()));
-    ShapeKeyWriter writer{buffer.data(), *texts};
+    if (!groups_.empty() && line == previous_line) {
+      const std::size_t begin = texts->size();
+      for (std::size_t i = previous_texts; i < begin; ++i) {
+        const std::string_view text = (*texts)[i];
+        texts->push_back(line.substr(static_cast<std::size_t>(text.data() - previous_line.data()), text.size()));
+      }
+      previous_line = line;
+      previous_texts = begin;
+      const auto listed = static_cast<std::uint32_t>(arrival_groups.size() - 1);
+      if (repeats.empty() || repeats.back().after != listed) repeats.push_back({listed, 0});
+      ++repeats.back().count;
+      ++member_counts[previous_group];
+      continue;
+    }
+    previous_texts = texts->size();
+    const std::size_t key_room = 2 * line.size() + ShapeKeyWriter::kSlack;
+    if (buffer.size() < key_room) buffer.resize(std::max(key_room, 2 * buffer.size()));
+    ShapeKeyWriter writer{buffer.data(), line.data() + line.size(), *texts};
     token_scan::scan<true>(line, writer);
     const std::string_view key(buffer.data(), static_cast<std::size_t>(writer.out - buffer.data()));
     const std::uint64_t hash = hash::text(key, seed) & shape_hash_mask;
@@ -213,6 +229,8 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
       slots_[slot] = {tag, g + 1};
       if (2 * groups_.size() > slots_.size()) grow_slots();
     }
+    previous_line = line;
+    previous_group = g;
     arrival_groups.push_back(g);
     ++member_counts[g];
   }
@@ -223,12 +241,20 @@ void TemplateExtractor::process(const std::vector<Entry>& entries) {
     if (groups_[g].variable_count() != 0) groups_[g].value_starts.reserve(member_counts[g]);
   }
   std::size_t start = 0;
-  for (std::size_t position = 0; position < entries.size(); ++position) {
-    TemplateGroup& group = groups_[arrival_groups.take(position)];
-    group.entry_indices.push_back(static_cast<std::uint32_t>(position));
-    if (group.variable_count() != 0) {
-      group.value_starts.push_back(start);
-      start += group.variable_count();
+  std::size_t position = 0;
+  std::size_t next_repeats = 0;
+  for (std::size_t listed = 0; listed < arrival_groups.size(); ++listed) {
+    TemplateGroup& group = groups_[arrival_groups.take(listed)];
+    std::size_t members = 1;
+    if (next_repeats < repeats.size() && repeats[next_repeats].after == listed) {
+      members += repeats[next_repeats++].count;
+    }
+    for (; members != 0; --members, ++position) {
+      group.entry_indices.push_back(static_cast<std::uint32_t>(position));
+      if (group.variable_count() != 0) {
+        group.value_starts.push_back(start);
+        start += group.variable_count();
+      }
     }
   }
 }

@@ -59,6 +59,7 @@ TEST(TemplateExtractor, GroupsLinesOfExactlyTheSameShape) {
       {{"a\tb", "a b"}, {"a b | 0 1"}},
       {{"took 5ms", "took 5"}, {"took <DURATION> | 0 | var_0: 5ms", "took <NUM> | 1 | var_0: 5"}},
       {{"status=ok", "status=fail"}, {"status=ok | 0", "status=fail | 1"}},
+      {{std::string("a\0b", 3), "ab", "a b", std::string("a\0b", 3)}, {"ab | 0 3", "ab | 1", "a b | 2"}},
       {{"", "x", ""}, {" | 0 2", "x | 1"}},
       {{"at 10:00:00 from 10.0.0.1", "at 2024-01-01 from ::1", "at 11:00:00 from 10.0.0.2"},
        {"at <TIME> from <IP> | 0 2 | var_0: 10:00:00 11:00:00 | var_1: 10.0.0.1 10.0.0.2",
@@ -76,17 +77,21 @@ TEST(TemplateExtractor, GroupsLinesOfExactlyTheSameShape) {
 
 TEST(TemplateExtractor, WordsOfEveryLengthAreComparedWhole) {
   // Words that differ in one byte, at either end or in the middle, around
-  // the lengths where the shape key copies or prefixes a text differently.
-  for (const std::size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 253, 254, 255, 300}) {
+  // the lengths where the shape key copies or prefixes a text differently,
+  // both at the end of the line and before more of it.
+  for (const std::size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 253, 254, 255, 300}) {
     for (const std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
-      std::string a(n, 'x');
-      std::string b = a;
-      b[at] = 'y';
-      const LineEntries input({"w " + a, "w " + b, "w " + a});
-      TemplateExtractor extractor;
-      extractor.process(input.entries());
-      EXPECT_EQ(show_groups(extractor), (std::vector<std::string>{"w " + a + " | 0 2", "w " + b + " | 1"}))
-          << n << " " << at;
+      for (const std::string rest : {"", " z", " 0123456789abcdefghij"}) {
+        std::string a(n, 'x');
+        std::string b = a;
+        b[at] = 'y';
+        const LineEntries input({"w " + a + rest, "w " + b + rest, "w " + a + rest});
+        TemplateExtractor extractor;
+        extractor.process(input.entries());
+        EXPECT_EQ(show_groups(extractor),
+                  (std::vector<std::string>{"w " + a + rest + " | 0 2", "w " + b + rest + " | 1"}))
+            << n << " " << at << " " << rest;
+      }
     }
   }
 }
@@ -206,6 +211,38 @@ TEST(TemplateExtractor, ShapeLookupGivesTheSameGroupsAsTheFirstFitScan) {
     ASSERT_EQ(extractor.groups().size(), plain.size()) << c.hash_mask;
     for (std::size_t g = 0; g < plain.size(); ++g)
       ASSERT_EQ(show(extractor.groups()[g]), show(plain[g])) << c.hash_mask;
+  }
+}
+
+TEST(TemplateExtractor, EqualLinesGiveTheSameGroupsAsTheFirstFitScanWithTextsInTheirOwnLine) {
+  // Runs of equal lines, equal lines apart, lines with variables at several
+  // offsets, and CRLF line ends. Equal lines have equal texts, so the texts
+  // are also checked to view the member's own line, not an earlier one.
+  const std::string texts[] = {
+      "\n\n\n\nx\n\n",
+      "a\na\na\nb\na\n",
+      "user 42 at 10:00:00\nuser 42 at 10:00:00\nuser 7 at 10:00:00\nuser 42 at 10:00:00\nuser 42 at 10:00:00",
+      "2024-01-01 10:00:00 took 5ms from 10.0.0.1 (id deadbeefdeadbeef)\n"
+      "2024-01-01 10:00:00 took 5ms from 10.0.0.1 (id deadbeefdeadbeef)\n"
+      "2024-01-01 10:00:00 took 5ms from 10.0.0.1 (id deadbeefdeadbeef) \n"
+      "2024-01-01 10:00:00 took 5ms from 10.0.0.1 (id deadbeefdeadbeef)\n",
+      "id 5 ok\r\nid 5 ok\r\nid 5 ok\nid 5 ok\r\n\r\n\r\n\n",
+  };
+  for (const std::string& text : texts) {
+    const std::vector<Entry> entries = EntryParser(ParseMode::Line).parse(text);
+    const std::vector<TemplateGroup> plain = first_fit_groups(entries);
+    TemplateExtractor extractor;
+    extractor.process(entries);
+    ASSERT_EQ(extractor.groups().size(), plain.size()) << text;
+    for (std::size_t g = 0; g < plain.size(); ++g) {
+      const TemplateGroup& group = extractor.groups()[g];
+      ASSERT_EQ(show(group), show(plain[g])) << text;
+      for (std::size_t m = 0; m < group.entry_indices.size(); ++m) {
+        for (std::size_t k = 0; k < group.variable_count(); ++k) {
+          EXPECT_EQ(group.variable_value(k, m).data(), plain[g].variable_value(k, m).data()) << text;
+        }
+      }
+    }
   }
 }
 
