@@ -1,8 +1,8 @@
 // The JSON reader: one whole document from UTF-8 bytes.
 //
 // A hand-written recursive descent over the bytes. Nesting is limited to 127
-// levels, so the recursion is bounded. Elements and members are gathered on
-// two scratch stacks shared by the whole document and moved into containers
+// levels, so the recursion is bounded. Elements, values and keys are gathered
+// on two scratch stacks shared by the whole document and moved into containers
 // of exactly their size when a container closes; an object's members are
 // sorted once then, by position (stably, so the last of a repeated key can be
 // kept). The root array's elements, which can be as many as the input has
@@ -85,11 +85,8 @@ struct SortKey {
 };
 
 std::uint64_t key_prefix(std::string_view key) {
-  unsigned char bytes[8] = {};
-  std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 8));
-  std::uint64_t prefix = 0;
-  for (unsigned char b : bytes) prefix = prefix << 8 | b;
-  return prefix;
+  const std::uint64_t word = load_up_to_8(key.data(), std::min<std::size_t>(key.size(), 8));
+  return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
 }
 
 class Reader {
@@ -342,6 +339,29 @@ class Reader {
     return true;
   }
 
+  // The length of the UTF-8 sequence starting at `p` (a byte from 0x80),
+  // or 0 when none starts there. Where four bytes remain, decoded from one
+  // load, without text::decode's call: text in other scripts is made of such
+  // sequences.
+  std::size_t utf8_length(const char* p) const {
+    if (end_ - p < 4) {
+      const text::Decoded d = text::decode(std::string_view(p, static_cast<std::size_t>(end_ - p)), 0);
+      return d.length == 1 ? 0 : d.length;
+    }
+    const std::uint64_t w = bytes::load4(p);
+    const auto bits = [w](int byte, unsigned mask) { return static_cast<char32_t>(w >> (8 * byte)) & mask; };
+    if ((w & 0xC0E0) == 0x80C0) return (w & 0x1E) != 0 ? 2 : 0;  // from 0xC2
+    if ((w & 0xC0C0F0) == 0x8080E0) {
+      const char32_t cp = bits(0, 0x0F) << 12 | bits(1, 0x3F) << 6 | bits(2, 0x3F);
+      return cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) ? 3 : 0;
+    }
+    if ((w & 0xC0C0C0F8) == 0x808080F0) {
+      const char32_t cp = bits(0, 0x07) << 18 | bits(1, 0x3F) << 12 | bits(2, 0x3F) << 6 | bits(3, 0x3F);
+      return cp >= 0x10000 && cp <= 0x10FFFF ? 4 : 0;
+    }
+    return 0;
+  }
+
   // Reads the string whose opening quote is at p_ into `out`: a view of the
   // input, or for a string with escapes of buffer_, valid until the next
   // string is read.
@@ -391,9 +411,9 @@ class Reader {
         case kNonAscii:
           // Text in other scripts comes in runs of such characters.
           do {
-            const text::Decoded d = text::decode(std::string_view(p, static_cast<std::size_t>(end_ - p)), 0);
-            if (d.length == 1) return fail("invalid unicode code point", p);
-            p += d.length;
+            const std::size_t length = utf8_length(p);
+            if (length == 0) return fail("invalid unicode code point", p);
+            p += length;
           } while (p < end_ && static_cast<unsigned char>(*p) >= 0x80);
           break;
       }
@@ -450,14 +470,14 @@ class Reader {
     ++p_;
     skip_whitespace();
     if (p_ == end_) return fail("EOF while parsing an object", p_);
-    const std::size_t base = members_.size();
+    const std::size_t keys_base = keys_.size();
+    const std::size_t values_base = elements_.size();
     if (*p_ != '}') {
       for (;;) {
         if (*p_ != '"') return fail("key must be a string", p_);
-        const std::size_t index = members_.size();
         std::string_view key;
         if (!read_string(key)) return false;
-        members_.emplace_back().key = String(key);
+        keys_.emplace_back(key);
         skip_whitespace();
         if (p_ == end_) return fail("EOF while parsing an object", p_);
         if (*p_ != ':') return fail("expected `:`", p_);
@@ -466,8 +486,8 @@ class Reader {
         if (container_ahead()) {
           Value nested;
           if (!read_value(nested)) return false;
-          members_[index].value = std::move(nested);
-        } else if (!read_value(members_[index].value)) {
+          elements_.push_back(std::move(nested));
+        } else if (!read_value(elements_.emplace_back())) {
           return false;
         }
         skip_whitespace();
@@ -481,47 +501,54 @@ class Reader {
       }
     }
     ++p_;
-    close_object(out, base);
+    close_object(out, keys_base, values_base);
     --depth_;
     return true;
   }
 
-  // Moves the members gathered since `base` into `out`, ordered by key,
-  // keeping the last of a repeated key. Only positions are sorted, so each
-  // member moves once.
-  void close_object(Value& out, std::size_t base) {
-    const Member* members = members_.data() + base;
-    const std::size_t n = members_.size() - base;
+  // Moves the members gathered since `keys_base` and `values_base` into
+  // `out`, ordered by key, keeping the last of a repeated key. Only positions
+  // are sorted, so each key and value moves once.
+  void close_object(Value& out, std::size_t keys_base, std::size_t values_base) {
+    String* keys = keys_.data() + keys_base;
+    Value* values = elements_.data() + values_base;
+    const std::size_t n = keys_.size() - keys_base;
     bool strictly_ascending = true;
-    for (std::size_t i = 1; i < n && strictly_ascending; ++i) {
-      strictly_ascending = members[i - 1].key < members[i].key;
-    }
+    for (std::size_t i = 1; i < n && strictly_ascending; ++i) strictly_ascending = keys[i - 1] < keys[i];
     if (strictly_ascending) {
       out = Value::make_object(n);
-      std::move(members_.begin() + static_cast<std::ptrdiff_t>(base), members_.end(), out.as_object()->begin());
+      Member* to = out.as_object()->data();
+      for (std::size_t i = 0; i < n; ++i, ++to) {
+        to->key = std::move(keys[i]);
+        to->value = std::move(values[i]);
+      }
     } else {
       order_.resize(n);
-      for (std::size_t i = 0; i < n; ++i) order_[i] = {key_prefix(members[i].key), i};
+      for (std::size_t i = 0; i < n; ++i) order_[i] = {key_prefix(keys[i]), i};
       // Ties broken by position: the same order as a stable sort.
-      std::sort(order_.begin(), order_.end(), [members](const SortKey& a, const SortKey& b) {
+      std::sort(order_.begin(), order_.end(), [keys](const SortKey& a, const SortKey& b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        const int c = members[a.index].key.view().compare(members[b.index].key);
+        const int c = keys[a.index].view().compare(keys[b.index]);
         return c < 0 || (c == 0 && a.index < b.index);
       });
       // A repeated key is kept once, the last of its run in this order.
       const auto kept = [&](std::size_t i) {
         return i + 1 == n || order_[i + 1].prefix != order_[i].prefix ||
-               members[order_[i + 1].index].key != members[order_[i].index].key;
+               keys[order_[i + 1].index] != keys[order_[i].index];
       };
       std::size_t count = 0;
       for (std::size_t i = 0; i < n; ++i) count += kept(i);
       out = Value::make_object(count);
-      auto to = out.as_object()->begin();
+      Member* to = out.as_object()->data();
       for (std::size_t i = 0; i < n; ++i) {
-        if (kept(i)) *to++ = std::move(members_[base + order_[i].index]);
+        if (!kept(i)) continue;
+        to->key = std::move(keys[order_[i].index]);
+        to->value = std::move(values[order_[i].index]);
+        ++to;
       }
     }
-    members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(base), members_.end());
+    keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(keys_base), keys_.end());
+    elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(values_base), elements_.end());
   }
 
   const char* begin_;
@@ -532,8 +559,11 @@ class Reader {
   // blocks that never move, then moved into the array of exact size block by
   // block, each freed once moved, so they are never held twice.
   PassingList<Value> root_;
+  // The elements of the arrays and the values of the objects being read,
+  // and the keys of those objects, in the order read: each container's own
+  // stand last when it closes.
   std::vector<Value> elements_;
-  std::vector<Member> members_;
+  std::vector<String> keys_;
   std::vector<SortKey> order_;  // scratch of close_object
   std::string buffer_;          // scratch of read_string
   const char* description_ = "";

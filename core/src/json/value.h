@@ -11,6 +11,7 @@
 // are all zero.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "base/bytes.h"
 
 namespace morvane::json {
 
@@ -59,6 +62,28 @@ inline std::uint32_t checked_size(std::size_t size) {
 // The address of a heap copy of `text`, in a block of exactly its size.
 std::uint64_t heap_text(std::string_view text);
 
+// The first `size` (at most eight) bytes at `p` as one word, laid out as in
+// memory, the bytes beyond zero. Only those bytes are read, in at most three
+// loads, and the word is stored whole: a word written a byte at a time and
+// read back at once waits for each byte to reach memory, which made copying
+// a key the most part of reading it.
+inline std::uint64_t load_up_to_8(const char* p, std::size_t size) {
+  std::uint64_t word;
+  if (size >= 8) {
+    word = bytes::load8(p);
+  } else if (size >= 4) {
+    // Two loads that overlap where size is below eight.
+    word = bytes::load4(p) | bytes::load4(p + size - 4) << (8 * (size - 4));
+  } else if (size > 0) {
+    const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
+    word = byte(0) | byte(size / 2) | byte(size - 1);
+  } else {
+    word = 0;
+  }
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
 // A text of up to eight bytes stands in a word; a longer one in a heap
 // block, at the address the word holds.
 constexpr std::size_t kInlineText = sizeof(std::uint64_t);
@@ -66,10 +91,7 @@ inline std::string_view stored_text(const std::uint64_t& word, std::uint32_t siz
   return {size <= kInlineText ? reinterpret_cast<const char*>(&word) : reinterpret_cast<const char*>(word), size};
 }
 inline std::uint64_t store_text(std::string_view text) {
-  if (text.size() > kInlineText) return heap_text(text);
-  std::uint64_t word = 0;
-  if (!text.empty()) std::memcpy(&word, text.data(), text.size());
-  return word;
+  return text.size() > kInlineText ? heap_text(text) : load_up_to_8(text.data(), text.size());
 }
 
 // The text of a member's key, in 16 bytes: up to fifteen bytes (most keys)
@@ -78,16 +100,23 @@ inline std::uint64_t store_text(std::string_view text) {
 // its size, the last byte marking it so.
 class String {
  public:
-  String() = default;
+  String() : bytes_{} {}
   String(std::string_view text) {
     if (text.size() <= kInline) {
-      if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());
-      bytes_[kInline] = static_cast<char>(text.size());
+      // Both halves are made whole and then stored, each at once; the
+      // number of bytes goes in the last byte of the second.
+      const std::size_t size = text.size();
+      const std::uint64_t low = load_up_to_8(text.data(), std::min<std::size_t>(size, 8));
+      const std::uint64_t high = (size > 8 ? load_up_to_8(text.data() + 8, size - 8) : 0) |
+                                 std::uint64_t{size} << (std::endian::native == std::endian::little ? 56 : 0);
+      std::memcpy(bytes_, &low, sizeof low);
+      std::memcpy(bytes_ + sizeof low, &high, sizeof high);
     } else {
       const std::uint64_t heap = heap_text(text);
       const std::uint32_t size = checked_size(text.size());
       std::memcpy(bytes_, &heap, sizeof heap);
       std::memcpy(bytes_ + sizeof heap, &size, sizeof size);
+      std::memset(bytes_ + sizeof heap + sizeof size, 0, kInline - sizeof heap - sizeof size);
       bytes_[kInline] = kHeap;
     }
   }
@@ -143,7 +172,8 @@ class String {
     return reinterpret_cast<char*>(word);
   }
 
-  alignas(8) char bytes_[16] = {};
+  // Every constructor writes all of it, so none is written twice.
+  alignas(8) char bytes_[16];
 };
 
 struct Value {

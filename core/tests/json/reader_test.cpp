@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "json/writer.h"
 #include "testing/shared_data.h"
 
@@ -230,6 +232,78 @@ TEST(JsonReader, ObjectsSortedLastDuplicateWins) {
     Result<Value> r = parse(text);
     ASSERT_TRUE(r.ok()) << text;
     EXPECT_EQ(r.value(), Value(object)) << text;
+  }
+}
+
+// Keys of up to a dozen bytes apart in any one byte, read in a scrambled
+// order, end in byte order.
+TEST(JsonReader, KeysOrderedByEveryByte) {
+  std::map<std::string, std::uint64_t> expected;
+  for (std::size_t size = 0; size <= 12; ++size) {
+    expected[std::string(size, 'a')] = 0;
+    for (std::size_t at = 0; at < size; ++at) {
+      for (char c : {'A', 'b'}) {
+        std::string key(size, 'a');
+        key[at] = c;
+        expected[key] = 0;
+      }
+    }
+  }
+  std::vector<std::string> keys;
+  for (auto& [key, value] : expected) {
+    value = keys.size();
+    keys.push_back(key);
+  }
+  ASSERT_EQ(std::gcd(keys.size(), std::size_t{37}), 1u);
+  std::string text = "{";
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::size_t index = i * 37 % keys.size();  // each once
+    text += (i ? ",\"" : "\"") + keys[index] + "\":" + std::to_string(index);
+  }
+  text += "}";
+  Object object;
+  for (const auto& [key, value] : expected) object.push_back({key, Value(value)});
+  EXPECT_EQ(parse(text).value(), Value(object));
+}
+
+// Which bytes inside a string are UTF-8, and where reading stops on one that
+// is not, as text::decode has it, for sequences at any distance from the end.
+TEST(JsonReader, Utf8InStringsAsDecoded) {
+  const unsigned char following[] = {0x41, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0};
+  std::string content(4, '\0');
+  for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+    content[0] = static_cast<char>(lead);
+    for (unsigned char b1 : following) {
+      for (unsigned char b2 : following) {
+        for (unsigned char b3 : following) {
+          content[1] = static_cast<char>(b1);
+          content[2] = static_cast<char>(b2);
+          content[3] = static_cast<char>(b3);
+          for (std::size_t size = 1; size <= 4; ++size) {
+            const std::string_view bytes(content.data(), size);
+            // The column of the first byte that starts no sequence, after
+            // the quote and the characters before it.
+            std::size_t column = 2;
+            std::size_t at = 0;
+            while (at < size) {
+              const text::Decoded d = text::decode(bytes, at);
+              if (d.length == 1 && static_cast<unsigned char>(bytes[at]) >= 0x80) break;
+              at += d.length;
+              ++column;
+            }
+            const std::string text = "\"" + std::string(bytes) + "\"";
+            const Result<Value> r = parse(text);
+            if (at == size) {
+              ASSERT_TRUE(r.ok()) << r.error();
+              EXPECT_EQ(r.value().as_string(), bytes);
+            } else {
+              ASSERT_FALSE(r.ok()) << text;
+              EXPECT_EQ(r.error(), "invalid unicode code point at line 1 column " + std::to_string(column));
+            }
+          }
+        }
+      }
+    }
   }
 }
 
