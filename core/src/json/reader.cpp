@@ -36,19 +36,6 @@ namespace {
 
 constexpr int kMaxDepth = 127;
 
-// Byte classes inside a string: 0 for a byte copied as is.
-enum : unsigned char { kPlain = 0, kQuote, kBackslash, kControl, kNonAscii };
-
-constexpr std::array<unsigned char, 256> make_string_table() {
-  std::array<unsigned char, 256> table{};
-  for (int c = 0; c < 0x20; ++c) table[c] = kControl;
-  for (int c = 0x80; c < 0x100; ++c) table[c] = kNonAscii;
-  table['"'] = kQuote;
-  table['\\'] = kBackslash;
-  return table;
-}
-constexpr std::array<unsigned char, 256> kStringClass = make_string_table();
-
 // The doubles nearest to 10^0 .. 10^308.
 const std::array<double, 309>& powers_of_ten() {
   static const std::array<double, 309> table = [] {
@@ -387,35 +374,37 @@ class Reader {
         p += 8;
       }
       if (p == end_) return fail("EOF while parsing a string", p);
-      switch (kStringClass[static_cast<unsigned char>(*p)]) {
-        case kPlain: ++p; break;
-        case kQuote:
-          if (escaped) {
-            buffer_.append(run, p);
-            out = buffer_;
-          } else {
-            out = std::string_view(run, static_cast<std::size_t>(p - run));
-          }
-          p_ = p + 1;
-          return true;
-        case kBackslash:
-          if (!escaped) {
-            buffer_.clear();
-            escaped = true;
-          }
+      // The closing quote first: most strings stop only there.
+      const auto c = static_cast<unsigned char>(*p);
+      if (c == '"') {
+        if (escaped) {
           buffer_.append(run, p);
-          if (!read_escape(p, buffer_)) return false;
-          run = p;
-          break;
-        case kControl: return fail("control character (\\u0000-\\u001F) found while parsing a string", p);
-        case kNonAscii:
-          // Text in other scripts comes in runs of such characters.
-          do {
-            const std::size_t length = utf8_length(p);
-            if (length == 0) return fail("invalid unicode code point", p);
-            p += length;
-          } while (p < end_ && static_cast<unsigned char>(*p) >= 0x80);
-          break;
+          out = buffer_;
+        } else {
+          out = std::string_view(run, static_cast<std::size_t>(p - run));
+        }
+        p_ = p + 1;
+        return true;
+      }
+      if (c >= 0x80) {
+        // Text in other scripts comes in runs of such characters.
+        do {
+          const std::size_t length = utf8_length(p);
+          if (length == 0) return fail("invalid unicode code point", p);
+          p += length;
+        } while (p < end_ && static_cast<unsigned char>(*p) >= 0x80);
+      } else if (c == '\\') {
+        if (!escaped) {
+          buffer_.clear();
+          escaped = true;
+        }
+        buffer_.append(run, p);
+        if (!read_escape(p, buffer_)) return false;
+        run = p;
+      } else if (c < 0x20) {
+        return fail("control character (\\u0000-\\u001F) found while parsing a string", p);
+      } else {
+        ++p;
       }
     }
   }
