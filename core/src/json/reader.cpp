@@ -466,7 +466,7 @@ class Reader {
         if (*p_ != '"') return fail("key must be a string", p_);
         std::string_view key;
         if (!read_string(key)) return false;
-        keys_.emplace_back(key);
+        push_key(key);
         skip_whitespace();
         if (p_ == end_) return fail("EOF while parsing an object", p_);
         if (*p_ != ':') return fail("expected `:`", p_);
@@ -493,6 +493,20 @@ class Reader {
     close_object(out, keys_base, values_base);
     --depth_;
     return true;
+  }
+
+  // Puts `key` on the keys' stack; a long key met before shares the block
+  // of the one last met in its slot of known_keys_.
+  void push_key(std::string_view key) {
+    if (key.size() <= String::kInline) {
+      keys_.emplace_back(key);
+      return;
+    }
+    if (known_keys_.empty()) known_keys_.resize(kKnownKeySlots);
+    const std::uint64_t hash = bytes::mix(load8(key.data()) ^ key.size(), load8(key.data() + key.size() - 8));
+    String& known = known_keys_[hash % kKnownKeySlots];
+    if (known != key) known = String(key);
+    keys_.push_back(known);
   }
 
   // Moves the members gathered since `keys_base` and `values_base` into
@@ -553,6 +567,10 @@ class Reader {
   // stand last when it closes.
   std::vector<Value> elements_;
   std::vector<String> keys_;
+  // Keys that a handle cannot hold, by a hash of their text, each slot the
+  // last one met there; none until the first such key.
+  static constexpr std::size_t kKnownKeySlots = 256;
+  std::vector<String> known_keys_;
   std::vector<SortKey> order_;  // scratch of close_object
   std::string buffer_;          // scratch of read_string
   const char* description_ = "";

@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -94,10 +95,16 @@ inline std::uint64_t store_text(std::string_view text) {
   return text.size() > kInlineText ? heap_text(text) : load_up_to_8(text.data(), text.size());
 }
 
+// A heap block holding `text` for the copies of one String: the number of
+// its holders (one to begin with), then the text.
+std::uint64_t shared_text(std::string_view text);
+
 // The text of a member's key, in 16 bytes: up to fifteen bytes (most keys)
 // stand in the handle itself, their number in the last byte; a longer text
-// in a heap block of exactly its size, the handle holding its address and
-// its size, the last byte marking it so.
+// in a heap block that its copies share (keys repeat by the thousand in a
+// document of like objects, and each block taken and given back costs more
+// than reading the key), the handle holding its address and its size, the
+// last byte marking it so.
 class String {
  public:
   String() : bytes_{} {}
@@ -112,8 +119,8 @@ class String {
       std::memcpy(bytes_, &low, sizeof low);
       std::memcpy(bytes_ + sizeof low, &high, sizeof high);
     } else {
-      const std::uint64_t heap = heap_text(text);
       const std::uint32_t size = checked_size(text.size());
+      const std::uint64_t heap = shared_text(text);
       std::memcpy(bytes_, &heap, sizeof heap);
       std::memcpy(bytes_ + sizeof heap, &size, sizeof size);
       std::memset(bytes_ + sizeof heap + sizeof size, 0, kInline - sizeof heap - sizeof size);
@@ -122,7 +129,10 @@ class String {
   }
   String(const std::string& text) : String(std::string_view(text)) {}
   String(const char* text) : String(std::string_view(text)) {}
-  String(const String& other) : String(other.view()) {}
+  String(const String& other) {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    if (bytes_[kInline] == kHeap) ++*holders();
+  }
   String(String&& other) noexcept {
     std::memcpy(bytes_, other.bytes_, sizeof bytes_);
     other.bytes_[kInline] = 0;
@@ -139,18 +149,21 @@ class String {
     return *this;
   }
   ~String() {
-    if (bytes_[kInline] == kHeap) delete[] heap();
+    if (bytes_[kInline] == kHeap && --*holders() == 0) delete[] heap();
   }
 
   std::string_view view() const {
     if (bytes_[kInline] != kHeap) return {bytes_, static_cast<std::size_t>(bytes_[kInline])};
     std::uint32_t size;
     std::memcpy(&size, bytes_ + sizeof(std::uint64_t), sizeof size);
-    return {heap(), size};
+    return {heap() + sizeof(std::uint32_t), size};
   }
   operator std::string_view() const { return view(); }
   std::size_t size() const { return view().size(); }
   bool empty() const { return bytes_[kInline] == 0; }
+
+  // The longest text a handle holds itself.
+  static constexpr std::size_t kInline = 15;
 
   // One for each kind of text, so that none needs a conversion.
   friend bool operator==(const String& a, const String& b) { return a.view() == b.view(); }
@@ -163,7 +176,6 @@ class String {
   friend auto operator<=>(const String& a, const char* b) { return a.view() <=> b; }
 
  private:
-  static constexpr std::size_t kInline = 15;
   static constexpr char kHeap = -1;
 
   char* heap() const {
@@ -171,6 +183,7 @@ class String {
     std::memcpy(&word, bytes_, sizeof word);
     return reinterpret_cast<char*>(word);
   }
+  std::uint32_t* holders() const { return std::launder(reinterpret_cast<std::uint32_t*>(heap())); }
 
   // Every constructor writes all of it, so none is written twice.
   alignas(8) char bytes_[16];

@@ -266,6 +266,29 @@ TEST(JsonReader, KeysOrderedByEveryByte) {
   EXPECT_EQ(parse(text).value(), Value(object));
 }
 
+// Long keys repeated across objects read alike, also where they are alike in
+// length and in their first and last eight bytes, and in turn with others.
+TEST(JsonReader, RepeatedLongKeys) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 40; ++i) keys.push_back("profile_" + std::to_string(1000 + i) + "_link_url");
+  for (int i = 0; i < 400; ++i) keys.push_back("a key of its own, number " + std::to_string(i));
+  std::string text = "[";
+  Array expected;
+  for (std::size_t round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::string& first = keys[i];
+      const std::string& second = keys[(i * 7 + round) % keys.size()];
+      text += (text.size() > 1 ? ",{\"" : "{\"") + first + "\":1,\"" + second + "\":2}";
+      Object object;
+      set_member(object, first, Value(std::uint64_t{1}));
+      set_member(object, second, Value(std::uint64_t{2}));
+      expected.push_back(Value(std::move(object)));
+    }
+  }
+  text += "]";
+  EXPECT_EQ(parse(text).value(), Value(std::move(expected)));
+}
+
 // Which bytes inside a string are UTF-8, and where reading stops on one that
 // is not, as text::decode has it, for sequences at any distance from the end.
 TEST(JsonReader, Utf8InStringsAsDecoded) {
