@@ -122,6 +122,12 @@ class Reader {
   void skip_whitespace() {
     const char* p = p_;
     if (p == end_ || static_cast<unsigned char>(*p) > ' ') return;  // mostly none
+    // Else mostly one space, after a colon, or a line break and indentation.
+    if (*p == ' ' && end_ - p > 1 && static_cast<unsigned char>(p[1]) > ' ') {
+      p_ = p + 1;
+      return;
+    }
+    if (*p == '\n') ++p;
     for (;;) {
       // Indentation comes in long runs of spaces.
       while (end_ - p >= 8) {

@@ -207,6 +207,24 @@ TEST(JsonReader, LiteralsStringsAndWhitespace) {
   EXPECT_EQ(parse("{}\xC2\xA0").error(), "trailing characters at line 1 column 3");
 }
 
+// Whitespace in the forms indented text has (one space after a colon, a line
+// break and indentation) and in others, and where it stops before a byte
+// that is not whitespace.
+TEST(JsonReader, WhitespaceForms) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\"a\": 1, \"b\":  [ 2 ]}", "{\"a\":1,\"b\":[2]}"},
+      {"[1,\n2,\n\n  3,\n \t\r\n        4\n]", "[1,2,3,4]"},
+      {"1 ", "1"},
+      {"1\n", "1"},
+      {"[\n\n", "error: EOF while parsing a list at line 3 column 1"},
+      {"[1,\n x]", "error: expected value at line 2 column 2"},
+      {"{\"a\": \x01}", "error: expected value at line 1 column 7"},
+      {" \x01", "error: expected value at line 1 column 2"},
+      {"\n\x01", "error: expected value at line 2 column 1"},
+  };
+  for (const auto& [text, compact] : cases) EXPECT_EQ(compact_or_error(text), compact) << text;
+}
+
 // Members end sorted by key in byte order, the last of a repeated key kept,
 // Checked against a plain map on objects of many sizes, with repeated keys.
 TEST(JsonReader, ObjectsSortedLastDuplicateWins) {
