@@ -5,7 +5,8 @@
 // on two scratch stacks shared by the whole document and moved into containers
 // of exactly their size when a container closes; an object's members are
 // sorted once then, by position (stably, so the last of a repeated key can be
-// kept). The root array's elements, which can be as many as the input has
+// kept), or put in the order found for an earlier object of the same keys.
+// The root array's elements, which can be as many as the input has
 // bytes, are gathered apart (in a PassingList).
 //
 // Error positions: the line counts from 1; the column is the 1-based position,
@@ -68,7 +69,15 @@ int hex_value(char c) {
 // number in byte order, settle most comparisons without reaching the text.
 struct SortKey {
   std::uint64_t prefix;
-  std::size_t index;
+  std::size_t index;  // kDropped for a repeated key not kept
+};
+constexpr std::size_t kDropped = std::numeric_limits<std::size_t>::max();
+
+// The order of an object's keys, for the keys it was found for.
+struct KnownOrder {
+  std::vector<String> keys;
+  std::vector<SortKey> order;
+  std::size_t kept = 0;  // the members of the object
 };
 
 std::uint64_t key_prefix(std::string_view key) {
@@ -515,6 +524,42 @@ class Reader {
     keys_.push_back(known);
   }
 
+  // The order of `n` keys not strictly ascending: their positions sorted by
+  // key, all but the last of a repeated key marked kDropped. Objects of one
+  // kind mostly come with their keys in one order, so the order found for
+  // the keys last met in each slot (by their number and first and last keys)
+  // is taken again for the same keys; a large object's, rarely met again, is
+  // found each time, without holding a copy of its keys.
+  const KnownOrder& key_order(const String* keys, std::size_t n) {
+    KnownOrder* slot = &large_order_;
+    if (n <= kKnownOrderMaxKeys) {
+      if (known_orders_.empty()) known_orders_.resize(kKnownOrders);
+      const std::uint64_t hash = bytes::mix(key_prefix(keys[0]) ^ n, key_prefix(keys[n - 1]));
+      slot = &known_orders_[hash % kKnownOrders];
+      if (slot->keys.size() == n && std::equal(keys, keys + n, slot->keys.begin())) return *slot;
+      slot->keys.assign(keys, keys + n);
+    }
+    KnownOrder& known = *slot;
+    std::vector<SortKey>& order = known.order;
+    order.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = {key_prefix(keys[i]), i};
+    // Ties broken by position: the same order as a stable sort.
+    std::sort(order.begin(), order.end(), [keys](const SortKey& a, const SortKey& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      const int c = keys[a.index].view().compare(keys[b.index]);
+      return c < 0 || (c == 0 && a.index < b.index);
+    });
+    // A repeated key is kept once, the last of its run in this order.
+    known.kept = n;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      if (order[i].prefix == order[i + 1].prefix && keys[order[i].index] == keys[order[i + 1].index]) {
+        order[i].index = kDropped;
+        --known.kept;
+      }
+    }
+    return known;
+  }
+
   // Moves the members gathered since `keys_base` and `values_base` into
   // `out`, ordered by key, keeping the last of a repeated key. Only positions
   // are sorted, so each key and value moves once.
@@ -532,27 +577,13 @@ class Reader {
         to->value = std::move(values[i]);
       }
     } else {
-      order_.resize(n);
-      for (std::size_t i = 0; i < n; ++i) order_[i] = {key_prefix(keys[i]), i};
-      // Ties broken by position: the same order as a stable sort.
-      std::sort(order_.begin(), order_.end(), [keys](const SortKey& a, const SortKey& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        const int c = keys[a.index].view().compare(keys[b.index]);
-        return c < 0 || (c == 0 && a.index < b.index);
-      });
-      // A repeated key is kept once, the last of its run in this order.
-      const auto kept = [&](std::size_t i) {
-        return i + 1 == n || order_[i + 1].prefix != order_[i].prefix ||
-               keys[order_[i + 1].index] != keys[order_[i].index];
-      };
-      std::size_t count = 0;
-      for (std::size_t i = 0; i < n; ++i) count += kept(i);
-      out = Value::make_object(count);
+      const KnownOrder& known = key_order(keys, n);
+      out = Value::make_object(known.kept);
       Member* to = out.as_object()->data();
-      for (std::size_t i = 0; i < n; ++i) {
-        if (!kept(i)) continue;
-        to->key = std::move(keys[order_[i].index]);
-        to->value = std::move(values[order_[i].index]);
+      for (const SortKey& k : known.order) {
+        if (k.index == kDropped) continue;
+        to->key = std::move(keys[k.index]);
+        to->value = std::move(values[k.index]);
         ++to;
       }
     }
@@ -577,8 +608,13 @@ class Reader {
   // last one met there; none until the first such key.
   static constexpr std::size_t kKnownKeySlots = 256;
   std::vector<String> known_keys_;
-  std::vector<SortKey> order_;  // scratch of close_object
-  std::string buffer_;          // scratch of read_string
+  // Key orders found, by a hash of their keys, each slot the last found
+  // there; and the order of the last large object.
+  static constexpr std::size_t kKnownOrders = 32;
+  static constexpr std::size_t kKnownOrderMaxKeys = 128;
+  std::vector<KnownOrder> known_orders_;
+  KnownOrder large_order_;
+  std::string buffer_;  // scratch of read_string
   const char* description_ = "";
   const char* at_ = nullptr;
 };

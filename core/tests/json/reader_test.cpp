@@ -253,6 +253,35 @@ TEST(JsonReader, ObjectsSortedLastDuplicateWins) {
   }
 }
 
+// Objects in one document whose keys come in many orders, repeated or not,
+// alike in number and in their first and last keys, some with a key twice.
+TEST(JsonReader, ObjectsOfOneKindInManyOrders) {
+  const std::string middle[] = {"b", "x", "a", "profile_link_url_https", "profile_image_url_https", "n"};
+  std::uint64_t seed = 11;
+  std::string text = "[";
+  Array expected;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::string> keys(std::begin(middle), std::end(middle));
+    for (std::size_t i = keys.size() - 1; i > 0 && round % 4 != 0; --i) {
+      seed = seed * 6364136223846793005u + 1442695040888963407u;
+      std::swap(keys[i], keys[(seed >> 33) % (i + 1)]);
+    }
+    if (round % 3 == 0) keys[2] = keys[4];
+    keys.insert(keys.begin(), "m");
+    keys.push_back("c");
+    Object object;
+    text += round ? ",{" : "{";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      text += (i ? ",\"" : "\"") + keys[i] + "\":" + std::to_string(i);
+      set_member(object, keys[i], Value(std::uint64_t{i}));
+    }
+    text += "}";
+    expected.push_back(Value(std::move(object)));
+  }
+  text += "]";
+  EXPECT_EQ(parse(text).value(), Value(std::move(expected)));
+}
+
 // Keys of up to a dozen bytes apart in any one byte, read in a scrambled
 // order, end in byte order.
 TEST(JsonReader, KeysOrderedByEveryByte) {
