@@ -66,8 +66,8 @@ std::uint64_t heap_text(std::string_view text);
 // The first `size` (at most eight) bytes at `p` as one word, laid out as in
 // memory, the bytes beyond zero. Only those bytes are read, in at most three
 // loads, and the word is stored whole: a word written a byte at a time and
-// read back at once waits for each byte to reach memory, which made copying
-// a key the most part of reading it.
+// read back at once waits for each byte to reach memory, a stall longer than
+// reading a short key.
 inline std::uint64_t load_up_to_8(const char* p, std::size_t size) {
   std::uint64_t word;
   if (size >= 8) {
