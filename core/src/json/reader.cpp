@@ -1,11 +1,12 @@
 // The JSON reader: one whole document from UTF-8 bytes.
 //
 // A hand-written recursive descent over the bytes. Nesting is limited to 127
-// levels, so the recursion is bounded. Elements and members are gathered on
-// two scratch stacks shared by the whole document and moved into containers
+// levels, so the recursion is bounded. Elements, values and keys are gathered
+// on two scratch stacks shared by the whole document and moved into containers
 // of exactly their size when a container closes; an object's members are
 // sorted once then, by position (stably, so the last of a repeated key can be
-// kept). The root array's elements, which can be as many as the input has
+// kept), or put in the order found for an earlier object of the same keys.
+// The root array's elements, which can be as many as the input has
 // bytes, are gathered apart (in a PassingList).
 //
 // Error positions: the line counts from 1; the column is the 1-based position,
@@ -35,19 +36,6 @@ namespace morvane::json {
 namespace {
 
 constexpr int kMaxDepth = 127;
-
-// Byte classes inside a string: 0 for a byte copied as is.
-enum : unsigned char { kPlain = 0, kQuote, kBackslash, kControl, kNonAscii };
-
-constexpr std::array<unsigned char, 256> make_string_table() {
-  std::array<unsigned char, 256> table{};
-  for (int c = 0; c < 0x20; ++c) table[c] = kControl;
-  for (int c = 0x80; c < 0x100; ++c) table[c] = kNonAscii;
-  table['"'] = kQuote;
-  table['\\'] = kBackslash;
-  return table;
-}
-constexpr std::array<unsigned char, 256> kStringClass = make_string_table();
 
 // The doubles nearest to 10^0 .. 10^308.
 const std::array<double, 309>& powers_of_ten() {
@@ -81,15 +69,20 @@ int hex_value(char c) {
 // number in byte order, settle most comparisons without reaching the text.
 struct SortKey {
   std::uint64_t prefix;
-  std::size_t index;
+  std::size_t index;  // kDropped for a repeated key not kept
+};
+constexpr std::size_t kDropped = std::numeric_limits<std::size_t>::max();
+
+// The order of an object's keys, for the keys it was found for.
+struct KnownOrder {
+  std::vector<String> keys;
+  std::vector<SortKey> order;
+  std::size_t kept = 0;  // the members of the object
 };
 
 std::uint64_t key_prefix(std::string_view key) {
-  unsigned char bytes[8] = {};
-  std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 8));
-  std::uint64_t prefix = 0;
-  for (unsigned char b : bytes) prefix = prefix << 8 | b;
-  return prefix;
+  const std::uint64_t word = load_up_to_8(key.data(), std::min<std::size_t>(key.size(), 8));
+  return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
 }
 
 class Reader {
@@ -138,6 +131,12 @@ class Reader {
   void skip_whitespace() {
     const char* p = p_;
     if (p == end_ || static_cast<unsigned char>(*p) > ' ') return;  // mostly none
+    // Else mostly one space, after a colon, or a line break and indentation.
+    if (*p == ' ' && end_ - p > 1 && static_cast<unsigned char>(p[1]) > ' ') {
+      p_ = p + 1;
+      return;
+    }
+    if (*p == '\n') ++p;
     for (;;) {
       // Indentation comes in long runs of spaces.
       while (end_ - p >= 8) {
@@ -342,6 +341,29 @@ class Reader {
     return true;
   }
 
+  // The length of the UTF-8 sequence starting at `p` (a byte from 0x80),
+  // or 0 when none starts there. Where four bytes remain, decoded from one
+  // load, without text::decode's call: text in other scripts is made of such
+  // sequences.
+  std::size_t utf8_length(const char* p) const {
+    if (end_ - p < 4) {
+      const text::Decoded d = text::decode(std::string_view(p, static_cast<std::size_t>(end_ - p)), 0);
+      return d.length == 1 ? 0 : d.length;
+    }
+    const std::uint64_t w = bytes::load4(p);
+    const auto bits = [w](int byte, unsigned mask) { return static_cast<char32_t>(w >> (8 * byte)) & mask; };
+    if ((w & 0xC0E0) == 0x80C0) return (w & 0x1E) != 0 ? 2 : 0;  // from 0xC2
+    if ((w & 0xC0C0F0) == 0x8080E0) {
+      const char32_t cp = bits(0, 0x0F) << 12 | bits(1, 0x3F) << 6 | bits(2, 0x3F);
+      return cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) ? 3 : 0;
+    }
+    if ((w & 0xC0C0C0F8) == 0x808080F0) {
+      const char32_t cp = bits(0, 0x07) << 18 | bits(1, 0x3F) << 12 | bits(2, 0x3F) << 6 | bits(3, 0x3F);
+      return cp >= 0x10000 && cp <= 0x10FFFF ? 4 : 0;
+    }
+    return 0;
+  }
+
   // Reads the string whose opening quote is at p_ into `out`: a view of the
   // input, or for a string with escapes of buffer_, valid until the next
   // string is read.
@@ -367,35 +389,37 @@ class Reader {
         p += 8;
       }
       if (p == end_) return fail("EOF while parsing a string", p);
-      switch (kStringClass[static_cast<unsigned char>(*p)]) {
-        case kPlain: ++p; break;
-        case kQuote:
-          if (escaped) {
-            buffer_.append(run, p);
-            out = buffer_;
-          } else {
-            out = std::string_view(run, static_cast<std::size_t>(p - run));
-          }
-          p_ = p + 1;
-          return true;
-        case kBackslash:
-          if (!escaped) {
-            buffer_.clear();
-            escaped = true;
-          }
+      // The closing quote first: most strings stop only there.
+      const auto c = static_cast<unsigned char>(*p);
+      if (c == '"') {
+        if (escaped) {
           buffer_.append(run, p);
-          if (!read_escape(p, buffer_)) return false;
-          run = p;
-          break;
-        case kControl: return fail("control character (\\u0000-\\u001F) found while parsing a string", p);
-        case kNonAscii:
-          // Text in other scripts comes in runs of such characters.
-          do {
-            const text::Decoded d = text::decode(std::string_view(p, static_cast<std::size_t>(end_ - p)), 0);
-            if (d.length == 1) return fail("invalid unicode code point", p);
-            p += d.length;
-          } while (p < end_ && static_cast<unsigned char>(*p) >= 0x80);
-          break;
+          out = buffer_;
+        } else {
+          out = std::string_view(run, static_cast<std::size_t>(p - run));
+        }
+        p_ = p + 1;
+        return true;
+      }
+      if (c >= 0x80) {
+        // Text in other scripts comes in runs of such characters.
+        do {
+          const std::size_t length = utf8_length(p);
+          if (length == 0) return fail("invalid unicode code point", p);
+          p += length;
+        } while (p < end_ && static_cast<unsigned char>(*p) >= 0x80);
+      } else if (c == '\\') {
+        if (!escaped) {
+          buffer_.clear();
+          escaped = true;
+        }
+        buffer_.append(run, p);
+        if (!read_escape(p, buffer_)) return false;
+        run = p;
+      } else if (c < 0x20) {
+        return fail("control character (\\u0000-\\u001F) found while parsing a string", p);
+      } else {
+        ++p;
       }
     }
   }
@@ -450,14 +474,14 @@ class Reader {
     ++p_;
     skip_whitespace();
     if (p_ == end_) return fail("EOF while parsing an object", p_);
-    const std::size_t base = members_.size();
+    const std::size_t keys_base = keys_.size();
+    const std::size_t values_base = elements_.size();
     if (*p_ != '}') {
       for (;;) {
         if (*p_ != '"') return fail("key must be a string", p_);
-        const std::size_t index = members_.size();
         std::string_view key;
         if (!read_string(key)) return false;
-        members_.emplace_back().key = String(key);
+        push_key(key);
         skip_whitespace();
         if (p_ == end_) return fail("EOF while parsing an object", p_);
         if (*p_ != ':') return fail("expected `:`", p_);
@@ -466,8 +490,8 @@ class Reader {
         if (container_ahead()) {
           Value nested;
           if (!read_value(nested)) return false;
-          members_[index].value = std::move(nested);
-        } else if (!read_value(members_[index].value)) {
+          elements_.push_back(std::move(nested));
+        } else if (!read_value(elements_.emplace_back())) {
           return false;
         }
         skip_whitespace();
@@ -481,47 +505,90 @@ class Reader {
       }
     }
     ++p_;
-    close_object(out, base);
+    close_object(out, keys_base, values_base);
     --depth_;
     return true;
   }
 
-  // Moves the members gathered since `base` into `out`, ordered by key,
-  // keeping the last of a repeated key. Only positions are sorted, so each
-  // member moves once.
-  void close_object(Value& out, std::size_t base) {
-    const Member* members = members_.data() + base;
-    const std::size_t n = members_.size() - base;
-    bool strictly_ascending = true;
-    for (std::size_t i = 1; i < n && strictly_ascending; ++i) {
-      strictly_ascending = members[i - 1].key < members[i].key;
+  // Puts `key` on the keys' stack; a long key met before shares the block
+  // of the one last met in its slot of known_keys_.
+  void push_key(std::string_view key) {
+    if (key.size() <= String::kInline) {
+      keys_.emplace_back(key);
+      return;
     }
-    if (strictly_ascending) {
-      out = Value::make_object(n);
-      std::move(members_.begin() + static_cast<std::ptrdiff_t>(base), members_.end(), out.as_object()->begin());
-    } else {
-      order_.resize(n);
-      for (std::size_t i = 0; i < n; ++i) order_[i] = {key_prefix(members[i].key), i};
-      // Ties broken by position: the same order as a stable sort.
-      std::sort(order_.begin(), order_.end(), [members](const SortKey& a, const SortKey& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        const int c = members[a.index].key.view().compare(members[b.index].key);
-        return c < 0 || (c == 0 && a.index < b.index);
-      });
-      // A repeated key is kept once, the last of its run in this order.
-      const auto kept = [&](std::size_t i) {
-        return i + 1 == n || order_[i + 1].prefix != order_[i].prefix ||
-               members[order_[i + 1].index].key != members[order_[i].index].key;
-      };
-      std::size_t count = 0;
-      for (std::size_t i = 0; i < n; ++i) count += kept(i);
-      out = Value::make_object(count);
-      auto to = out.as_object()->begin();
-      for (std::size_t i = 0; i < n; ++i) {
-        if (kept(i)) *to++ = std::move(members_[base + order_[i].index]);
+    if (known_keys_.empty()) known_keys_.resize(kKnownKeySlots);
+    const std::uint64_t hash = bytes::mix(load8(key.data()) ^ key.size(), load8(key.data() + key.size() - 8));
+    String& known = known_keys_[hash % kKnownKeySlots];
+    if (known != key) known = String(key);
+    keys_.push_back(known);
+  }
+
+  // The order of `n` keys not strictly ascending: their positions sorted by
+  // key, all but the last of a repeated key marked kDropped. Objects of one
+  // kind mostly come with their keys in one order, so the order found for
+  // the keys last met in each slot (by their number and first and last keys)
+  // is taken again for the same keys; a large object's, rarely met again, is
+  // found each time, without holding a copy of its keys.
+  const KnownOrder& key_order(const String* keys, std::size_t n) {
+    KnownOrder* slot = &large_order_;
+    if (n <= kKnownOrderMaxKeys) {
+      if (known_orders_.empty()) known_orders_.resize(kKnownOrders);
+      const std::uint64_t hash = bytes::mix(key_prefix(keys[0]) ^ n, key_prefix(keys[n - 1]));
+      slot = &known_orders_[hash % kKnownOrders];
+      if (slot->keys.size() == n && std::equal(keys, keys + n, slot->keys.begin())) return *slot;
+      slot->keys.assign(keys, keys + n);
+    }
+    KnownOrder& known = *slot;
+    std::vector<SortKey>& order = known.order;
+    order.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = {key_prefix(keys[i]), i};
+    // Ties broken by position: the same order as a stable sort.
+    std::sort(order.begin(), order.end(), [keys](const SortKey& a, const SortKey& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      const int c = keys[a.index].view().compare(keys[b.index]);
+      return c < 0 || (c == 0 && a.index < b.index);
+    });
+    // A repeated key is kept once, the last of its run in this order.
+    known.kept = n;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      if (order[i].prefix == order[i + 1].prefix && keys[order[i].index] == keys[order[i + 1].index]) {
+        order[i].index = kDropped;
+        --known.kept;
       }
     }
-    members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(base), members_.end());
+    return known;
+  }
+
+  // Moves the members gathered since `keys_base` and `values_base` into
+  // `out`, ordered by key, keeping the last of a repeated key. Only positions
+  // are sorted, so each key and value moves once.
+  void close_object(Value& out, std::size_t keys_base, std::size_t values_base) {
+    String* keys = keys_.data() + keys_base;
+    Value* values = elements_.data() + values_base;
+    const std::size_t n = keys_.size() - keys_base;
+    bool strictly_ascending = true;
+    for (std::size_t i = 1; i < n && strictly_ascending; ++i) strictly_ascending = keys[i - 1] < keys[i];
+    if (strictly_ascending) {
+      out = Value::make_object(n);
+      Member* to = out.as_object()->data();
+      for (std::size_t i = 0; i < n; ++i, ++to) {
+        to->key = std::move(keys[i]);
+        to->value = std::move(values[i]);
+      }
+    } else {
+      const KnownOrder& known = key_order(keys, n);
+      out = Value::make_object(known.kept);
+      Member* to = out.as_object()->data();
+      for (const SortKey& k : known.order) {
+        if (k.index == kDropped) continue;
+        to->key = std::move(keys[k.index]);
+        to->value = std::move(values[k.index]);
+        ++to;
+      }
+    }
+    keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(keys_base), keys_.end());
+    elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(values_base), elements_.end());
   }
 
   const char* begin_;
@@ -532,10 +599,22 @@ class Reader {
   // blocks that never move, then moved into the array of exact size block by
   // block, each freed once moved, so they are never held twice.
   PassingList<Value> root_;
+  // The elements of the arrays and the values of the objects being read,
+  // and the keys of those objects, in the order read: each container's own
+  // stand last when it closes.
   std::vector<Value> elements_;
-  std::vector<Member> members_;
-  std::vector<SortKey> order_;  // scratch of close_object
-  std::string buffer_;          // scratch of read_string
+  std::vector<String> keys_;
+  // Keys that a handle cannot hold, by a hash of their text, each slot the
+  // last one met there; none until the first such key.
+  static constexpr std::size_t kKnownKeySlots = 256;
+  std::vector<String> known_keys_;
+  // Key orders found, by a hash of their keys, each slot the last found
+  // there; and the order of the last large object.
+  static constexpr std::size_t kKnownOrders = 32;
+  static constexpr std::size_t kKnownOrderMaxKeys = 128;
+  std::vector<KnownOrder> known_orders_;
+  KnownOrder large_order_;
+  std::string buffer_;  // scratch of read_string
   const char* description_ = "";
   const char* at_ = nullptr;
 };

@@ -26,6 +26,13 @@ std::uint64_t heap_text(std::string_view text) {
   return reinterpret_cast<std::uintptr_t>(block);
 }
 
+std::uint64_t shared_text(std::string_view text) {
+  char* block = new char[sizeof(std::uint32_t) + text.size()];
+  new (block) std::uint32_t(1);
+  std::memcpy(block + sizeof(std::uint32_t), text.data(), text.size());
+  return reinterpret_cast<std::uintptr_t>(block);
+}
+
 namespace {
 
 void free_text(std::uint64_t word, std::uint32_t size) {

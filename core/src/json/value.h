@@ -11,15 +11,19 @@
 // are all zero.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "base/bytes.h"
 
 namespace morvane::json {
 
@@ -59,6 +63,28 @@ inline std::uint32_t checked_size(std::size_t size) {
 // The address of a heap copy of `text`, in a block of exactly its size.
 std::uint64_t heap_text(std::string_view text);
 
+// The first `size` (at most eight) bytes at `p` as one word, laid out as in
+// memory, the bytes beyond zero. Only those bytes are read, in at most three
+// loads, and the word is stored whole: a word written a byte at a time and
+// read back at once waits for each byte to reach memory, a stall longer than
+// reading a short key.
+inline std::uint64_t load_up_to_8(const char* p, std::size_t size) {
+  std::uint64_t word;
+  if (size >= 8) {
+    word = bytes::load8(p);
+  } else if (size >= 4) {
+    // Two loads that overlap where size is below eight.
+    word = bytes::load4(p) | bytes::load4(p + size - 4) << (8 * (size - 4));
+  } else if (size > 0) {
+    const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
+    word = byte(0) | byte(size / 2) | byte(size - 1);
+  } else {
+    word = 0;
+  }
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
 // A text of up to eight bytes stands in a word; a longer one in a heap
 // block, at the address the word holds.
 constexpr std::size_t kInlineText = sizeof(std::uint64_t);
@@ -66,34 +92,47 @@ inline std::string_view stored_text(const std::uint64_t& word, std::uint32_t siz
   return {size <= kInlineText ? reinterpret_cast<const char*>(&word) : reinterpret_cast<const char*>(word), size};
 }
 inline std::uint64_t store_text(std::string_view text) {
-  if (text.size() > kInlineText) return heap_text(text);
-  std::uint64_t word = 0;
-  if (!text.empty()) std::memcpy(&word, text.data(), text.size());
-  return word;
+  return text.size() > kInlineText ? heap_text(text) : load_up_to_8(text.data(), text.size());
 }
+
+// A heap block holding `text` for the copies of one String: the number of
+// its holders (one to begin with), then the text.
+std::uint64_t shared_text(std::string_view text);
 
 // The text of a member's key, in 16 bytes: up to fifteen bytes (most keys)
 // stand in the handle itself, their number in the last byte; a longer text
-// in a heap block of exactly its size, the handle holding its address and
-// its size, the last byte marking it so.
+// in a heap block that its copies share (keys repeat by the thousand in a
+// document of like objects, and each block taken and given back costs more
+// than reading the key), the handle holding its address and its size, the
+// last byte marking it so.
 class String {
  public:
-  String() = default;
+  String() : bytes_{} {}
   String(std::string_view text) {
     if (text.size() <= kInline) {
-      if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());
-      bytes_[kInline] = static_cast<char>(text.size());
+      // Both halves are made whole and then stored, each at once; the
+      // number of bytes goes in the last byte of the second.
+      const std::size_t size = text.size();
+      const std::uint64_t low = load_up_to_8(text.data(), std::min<std::size_t>(size, 8));
+      const std::uint64_t high = (size > 8 ? load_up_to_8(text.data() + 8, size - 8) : 0) |
+                                 std::uint64_t{size} << (std::endian::native == std::endian::little ? 56 : 0);
+      std::memcpy(bytes_, &low, sizeof low);
+      std::memcpy(bytes_ + sizeof low, &high, sizeof high);
     } else {
-      const std::uint64_t heap = heap_text(text);
       const std::uint32_t size = checked_size(text.size());
+      const std::uint64_t heap = shared_text(text);
       std::memcpy(bytes_, &heap, sizeof heap);
       std::memcpy(bytes_ + sizeof heap, &size, sizeof size);
+      std::memset(bytes_ + sizeof heap + sizeof size, 0, kInline - sizeof heap - sizeof size);
       bytes_[kInline] = kHeap;
     }
   }
   String(const std::string& text) : String(std::string_view(text)) {}
   String(const char* text) : String(std::string_view(text)) {}
-  String(const String& other) : String(other.view()) {}
+  String(const String& other) {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    if (bytes_[kInline] == kHeap) ++*holders();
+  }
   String(String&& other) noexcept {
     std::memcpy(bytes_, other.bytes_, sizeof bytes_);
     other.bytes_[kInline] = 0;
@@ -110,18 +149,21 @@ class String {
     return *this;
   }
   ~String() {
-    if (bytes_[kInline] == kHeap) delete[] heap();
+    if (bytes_[kInline] == kHeap && --*holders() == 0) delete[] heap();
   }
 
   std::string_view view() const {
     if (bytes_[kInline] != kHeap) return {bytes_, static_cast<std::size_t>(bytes_[kInline])};
     std::uint32_t size;
     std::memcpy(&size, bytes_ + sizeof(std::uint64_t), sizeof size);
-    return {heap(), size};
+    return {heap() + sizeof(std::uint32_t), size};
   }
   operator std::string_view() const { return view(); }
   std::size_t size() const { return view().size(); }
   bool empty() const { return bytes_[kInline] == 0; }
+
+  // The longest text a handle holds itself.
+  static constexpr std::size_t kInline = 15;
 
   // One for each kind of text, so that none needs a conversion.
   friend bool operator==(const String& a, const String& b) { return a.view() == b.view(); }
@@ -134,7 +176,6 @@ class String {
   friend auto operator<=>(const String& a, const char* b) { return a.view() <=> b; }
 
  private:
-  static constexpr std::size_t kInline = 15;
   static constexpr char kHeap = -1;
 
   char* heap() const {
@@ -142,8 +183,10 @@ class String {
     std::memcpy(&word, bytes_, sizeof word);
     return reinterpret_cast<char*>(word);
   }
+  std::uint32_t* holders() const { return std::launder(reinterpret_cast<std::uint32_t*>(heap())); }
 
-  alignas(8) char bytes_[16] = {};
+  // Every constructor writes all of it, so none is written twice.
+  alignas(8) char bytes_[16];
 };
 
 struct Value {

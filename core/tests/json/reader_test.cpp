@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "json/writer.h"
 #include "testing/shared_data.h"
 
@@ -205,6 +207,24 @@ TEST(JsonReader, LiteralsStringsAndWhitespace) {
   EXPECT_EQ(parse("{}\xC2\xA0").error(), "trailing characters at line 1 column 3");
 }
 
+// Whitespace in the forms indented text has (one space after a colon, a line
+// break and indentation) and in others, and where it stops before a byte
+// that is not whitespace.
+TEST(JsonReader, WhitespaceForms) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\"a\": 1, \"b\":  [ 2 ]}", "{\"a\":1,\"b\":[2]}"},
+      {"[1,\n2,\n\n  3,\n \t\r\n        4\n]", "[1,2,3,4]"},
+      {"1 ", "1"},
+      {"1\n", "1"},
+      {"[\n\n", "error: EOF while parsing a list at line 3 column 1"},
+      {"[1,\n x]", "error: expected value at line 2 column 2"},
+      {"{\"a\": \x01}", "error: expected value at line 1 column 7"},
+      {" \x01", "error: expected value at line 1 column 2"},
+      {"\n\x01", "error: expected value at line 2 column 1"},
+  };
+  for (const auto& [text, compact] : cases) EXPECT_EQ(compact_or_error(text), compact) << text;
+}
+
 // Members end sorted by key in byte order, the last of a repeated key kept,
 // Checked against a plain map on objects of many sizes, with repeated keys.
 TEST(JsonReader, ObjectsSortedLastDuplicateWins) {
@@ -230,6 +250,130 @@ TEST(JsonReader, ObjectsSortedLastDuplicateWins) {
     Result<Value> r = parse(text);
     ASSERT_TRUE(r.ok()) << text;
     EXPECT_EQ(r.value(), Value(object)) << text;
+  }
+}
+
+// Objects in one document whose keys come in many orders, repeated or not,
+// alike in number and in their first and last keys, some with a key twice.
+TEST(JsonReader, ObjectsOfOneKindInManyOrders) {
+  const std::string middle[] = {"b", "x", "a", "profile_link_url_https", "profile_image_url_https", "n"};
+  std::uint64_t seed = 11;
+  std::string text = "[";
+  Array expected;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::string> keys(std::begin(middle), std::end(middle));
+    for (std::size_t i = keys.size() - 1; i > 0 && round % 4 != 0; --i) {
+      seed = seed * 6364136223846793005u + 1442695040888963407u;
+      std::swap(keys[i], keys[(seed >> 33) % (i + 1)]);
+    }
+    if (round % 3 == 0) keys[2] = keys[4];
+    keys.insert(keys.begin(), "m");
+    keys.push_back("c");
+    Object object;
+    text += round ? ",{" : "{";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      text += (i ? ",\"" : "\"") + keys[i] + "\":" + std::to_string(i);
+      set_member(object, keys[i], Value(std::uint64_t{i}));
+    }
+    text += "}";
+    expected.push_back(Value(std::move(object)));
+  }
+  text += "]";
+  EXPECT_EQ(parse(text).value(), Value(std::move(expected)));
+}
+
+// Keys of up to a dozen bytes apart in any one byte, read in a scrambled
+// order, end in byte order.
+TEST(JsonReader, KeysOrderedByEveryByte) {
+  std::map<std::string, std::uint64_t> expected;
+  for (std::size_t size = 0; size <= 12; ++size) {
+    expected[std::string(size, 'a')] = 0;
+    for (std::size_t at = 0; at < size; ++at) {
+      for (char c : {'A', 'b'}) {
+        std::string key(size, 'a');
+        key[at] = c;
+        expected[key] = 0;
+      }
+    }
+  }
+  std::vector<std::string> keys;
+  for (auto& [key, value] : expected) {
+    value = keys.size();
+    keys.push_back(key);
+  }
+  ASSERT_EQ(std::gcd(keys.size(), std::size_t{37}), 1u);
+  std::string text = "{";
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::size_t index = i * 37 % keys.size();  // each once
+    text += (i ? ",\"" : "\"") + keys[index] + "\":" + std::to_string(index);
+  }
+  text += "}";
+  Object object;
+  for (const auto& [key, value] : expected) object.push_back({key, Value(value)});
+  EXPECT_EQ(parse(text).value(), Value(object));
+}
+
+// Long keys repeated across objects read alike, also where they are alike in
+// length and in their first and last eight bytes, and in turn with others.
+TEST(JsonReader, RepeatedLongKeys) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 40; ++i) keys.push_back("profile_" + std::to_string(1000 + i) + "_link_url");
+  for (int i = 0; i < 400; ++i) keys.push_back("a key of its own, number " + std::to_string(i));
+  std::string text = "[";
+  Array expected;
+  for (std::size_t round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::string& first = keys[i];
+      const std::string& second = keys[(i * 7 + round) % keys.size()];
+      text += (text.size() > 1 ? ",{\"" : "{\"") + first + "\":1,\"" + second + "\":2}";
+      Object object;
+      set_member(object, first, Value(std::uint64_t{1}));
+      set_member(object, second, Value(std::uint64_t{2}));
+      expected.push_back(Value(std::move(object)));
+    }
+  }
+  text += "]";
+  EXPECT_EQ(parse(text).value(), Value(std::move(expected)));
+}
+
+// Which bytes inside a string are UTF-8, and where reading stops on one that
+// is not, as text::decode has it, for sequences at any distance from the end.
+TEST(JsonReader, Utf8InStringsAsDecoded) {
+  const unsigned char following[] = {0x41, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0};
+  std::string content(4, '\0');
+  for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+    content[0] = static_cast<char>(lead);
+    for (unsigned char b1 : following) {
+      for (unsigned char b2 : following) {
+        for (unsigned char b3 : following) {
+          content[1] = static_cast<char>(b1);
+          content[2] = static_cast<char>(b2);
+          content[3] = static_cast<char>(b3);
+          for (std::size_t size = 1; size <= 4; ++size) {
+            const std::string_view bytes(content.data(), size);
+            // The column of the first byte that starts no sequence, after
+            // the quote and the characters before it.
+            std::size_t column = 2;
+            std::size_t at = 0;
+            while (at < size) {
+              const text::Decoded d = text::decode(bytes, at);
+              if (d.length == 1 && static_cast<unsigned char>(bytes[at]) >= 0x80) break;
+              at += d.length;
+              ++column;
+            }
+            const std::string text = "\"" + std::string(bytes) + "\"";
+            const Result<Value> r = parse(text);
+            if (at == size) {
+              ASSERT_TRUE(r.ok()) << r.error();
+              EXPECT_EQ(r.value().as_string(), bytes);
+            } else {
+              ASSERT_FALSE(r.ok()) << text;
+              EXPECT_EQ(r.error(), "invalid unicode code point at line 1 column " + std::to_string(column));
+            }
+          }
+        }
+      }
+    }
   }
 }
 

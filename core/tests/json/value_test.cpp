@@ -35,5 +35,36 @@ TEST(JsonValue, FindSetMemberAndEquality) {
                                                                 Value(1.5), Value(Object{{"a", Value(Array{})}})}));
 }
 
+// Texts of every length around the sizes held inline, with bytes that all
+// differ (zero among them), keep each byte through copies and moves, also
+// once the text they were copied from is gone.
+TEST(JsonValue, TextsOfEveryLengthKeepTheirBytes) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) text += static_cast<char>(i * 37 + size);
+    String copied;
+    String assigned;
+    {
+      const String key(text);
+      EXPECT_EQ(key.view(), text) << size;
+      EXPECT_EQ(key.size(), size);
+      EXPECT_EQ(key.empty(), size == 0);
+      String copy(key);
+      copied = std::move(copy);
+      assigned = key;
+    }
+    String moved(std::move(copied));
+    EXPECT_EQ(moved, text) << size;
+    EXPECT_EQ(assigned, text) << size;
+    assigned = String("replaced");
+    EXPECT_EQ(moved, text) << size;
+
+    const Value value(text);
+    EXPECT_EQ(value.as_string(), text) << size;
+    const Value copy(value);
+    EXPECT_EQ(copy.as_string(), text) << size;
+  }
+}
+
 }  // namespace
 }  // namespace morvane::json
