@@ -39,28 +39,14 @@ ValueType slot_type(TokenKind kind) {
   return ValueType::Literal;  // not a text-carrying token; never recorded
 }
 
-// The scan's sink of the slot walk: each text-carrying token is recorded
-// into the field of its slot as it is cut, with no token list in between,
-// and its type is noted by position in `types`.
-struct SlotRecorder {
-  std::vector<FieldData>& slots;
-  std::vector<ValueType>& types;
-  std::string& scratch;
-
-  void text(TokenKind kind, std::string_view text) {
-    const std::size_t position = types.size();
-    if (position == slots.size()) slots.emplace_back();
-    types.push_back(slot_type(kind));
-    slots[position].record_text(types.back(), text, scratch);
-  }
-  void blank() {}
-  void punctuation(std::string_view) {}
-};
-
 // The fields of the entries' first-line word positions, gathered one entry
-// at a time.
+// at a time. It is the scan's sink: each text-carrying token is counted in
+// the field of its slot as it is cut, with no token list in between.
 class SlotWalk {
  public:
+  // For the entries of `input`.
+  explicit SlotWalk(std::string_view input) : input_end_(input.data() + input.size()) {}
+
   void add(std::string_view first_line) {
     ++entry_count_;
     // An equal line gives equal words, each already among its slot's
@@ -71,8 +57,7 @@ class SlotWalk {
     }
     previous_ = first_line;
     previous_types_.clear();
-    SlotRecorder recorder{slots_, previous_types_, scratch_};
-    token_scan::scan<true>(first_line, recorder);
+    token_scan::scan<true>(first_line, *this);
   }
 
   DiscoverOutput report(std::string_view format) const {
@@ -84,7 +69,25 @@ class SlotWalk {
     return report;
   }
 
+  // The scan's sink.
+  void text(TokenKind kind, std::string_view text) {
+    const std::size_t position = previous_types_.size();
+    if (position == slots_.size()) slots_.emplace_back();
+    FieldData& field = slots_[position];
+    previous_types_.push_back(slot_type(kind));
+    if (text.size() > MAX_SAMPLE_CHARS || !field.takes_samples()) {
+      field.record_text(previous_types_.back(), text, scratch_);
+      return;
+    }
+    // Most texts are their own sample (see sample_text).
+    field.record_type(previous_types_.back());
+    field.record_sample(field.distinct_values.key(text, input_end_));
+  }
+  void blank() {}
+  void punctuation(std::string_view) {}
+
  private:
+  const char* input_end_;
   std::vector<FieldData> slots_;
   std::string scratch_;
   std::uint64_t entry_count_ = 0;
@@ -125,7 +128,7 @@ Result<DiscoverOutput> discover(std::string_view input, const InputFormat& input
   if (!parser.ok()) return std::move(parser).take_error();
   if (!parser.value()) return discover_json(input);
   const EntryParser& entry_parser = *parser.value();
-  SlotWalk walk;
+  SlotWalk walk(input);
   entry_parser.for_each_entry(input, [&walk](Entry&& entry) { walk.add(entry.line(0)); });
   return walk.report(entry_parser.mode == ParseMode::Line ? "line" : "block");
 }

@@ -11,16 +11,26 @@ namespace morvane {
 
 DistinctTexts::DistinctTexts() : seed_(bytes::process_seed()) {}
 
-void DistinctTexts::make_room() { slots_.resize(16); }
+void DistinctTexts::make_room() {
+  slots_.resize(2 * GROUP);
+  tags_.resize(2 * GROUP);
+}
 
 std::string_view DistinctTexts::text_of(const Slot& slot) const {
   if (slot.length == STORED) return std::string_view(texts_).substr(slot.stored.offset, slot.stored.length);
   return std::string_view(slot.bytes, slot.length);
 }
 
+DistinctTexts::Key DistinctTexts::unhashed_key(std::string_view text) {
+  if (text.size() > SHORT_BYTES) return {text.data(), text.size()};
+  char padded[SHORT_BYTES] = {};
+  std::memcpy(padded, text.data(), text.size());
+  return {text.data(), text.size(), bytes::load8(padded), bytes::load8(padded + 8)};
+}
+
 bool DistinctTexts::add(std::string_view text, std::uint16_t tag, std::size_t i) {
   Slot& slot = slots_[i];
-  slot.tag = tag;
+  tags_[i] = tag;
   if (text.size() <= INLINE_BYTES) {
     slot.length = static_cast<std::uint16_t>(text.size());
     std::memcpy(slot.bytes, text.data(), text.size());
@@ -37,14 +47,22 @@ bool DistinctTexts::add(std::string_view text, std::uint16_t tag, std::size_t i)
 }
 
 void DistinctTexts::grow() {
-  std::vector<Slot> old = std::move(slots_);
+  const std::vector<Slot> old = std::move(slots_);
   slots_.assign(old.size() * 2, Slot{});
-  const std::size_t mask = slots_.size() - 1;
+  tags_.assign(old.size() * 2, 0);
+  const std::size_t group_mask = slots_.size() / GROUP - 1;
   for (const Slot& s : old) {
     if (s.length == EMPTY) continue;
-    std::size_t i = hash(text_of(s)) & mask;
-    while (slots_[i].length != EMPTY) i = (i + 1) & mask;
+    const std::uint64_t h = key(text_of(s)).hash;
+    std::size_t g = h & group_mask;
+    Lanes lanes = lanes_of(g * GROUP, 0);
+    while (lanes.empty == 0) {
+      g = (g + 1) & group_mask;
+      lanes = lanes_of(g * GROUP, 0);
+    }
+    const std::size_t i = g * GROUP + lane(lanes.empty);
     slots_[i] = s;
+    tags_[i] = tag_of(h);
   }
   last_ = 0;  // an empty slot holds no text
 }
