@@ -42,7 +42,7 @@ bool DistinctTexts::add(std::string_view text, std::uint16_t tag, std::size_t i)
     texts_ += text;
   }
   last_ = i;
-  if (++size_ * 4 > slots_.size() * 3) grow();
+  if (++size_ * 8 > slots_.size() * 7) grow();
   return true;
 }
 
