@@ -21,13 +21,6 @@ std::string_view DistinctTexts::text_of(const Slot& slot) const {
   return std::string_view(slot.bytes, slot.length);
 }
 
-DistinctTexts::Key DistinctTexts::unhashed_key(std::string_view text) {
-  if (text.size() > SHORT_BYTES) return {text.data(), text.size()};
-  char padded[SHORT_BYTES] = {};
-  std::memcpy(padded, text.data(), text.size());
-  return {text.data(), text.size(), bytes::load8(padded), bytes::load8(padded + 8)};
-}
-
 bool DistinctTexts::add(std::string_view text, std::uint16_t tag, std::size_t i) {
   Slot& slot = slots_[i];
   tags_[i] = tag;
