@@ -191,11 +191,14 @@ class DistinctTexts {
     }
     return k;
   }
-  // A short text's words are masked by the seed before they are multiplied,
-  // as in hash::text.
+  // A short text's hash is one multiply-mix of its two words, each masked
+  // by the seed as in hash::text, the length added to the second: a lookup
+  // waits for its hash, so the short one takes the fewest steps that still
+  // spread every bit of the text over the slot index and the tag.
   std::uint64_t hash_of(const Key& k) const {
+    constexpr std::uint64_t LENGTH_FACTOR = 0x9e3779b97f4a7c15ull;
     if (k.size > SHORT_BYTES) return hash::text(k.text(), seed_);
-    return hash::combine(bytes::mix(k.low ^ seed_, k.high ^ ~seed_), k.size);
+    return bytes::mix(k.low ^ seed_, (k.high ^ ~seed_) + k.size * LENGTH_FACTOR);
   }
   std::string_view text_of(const Slot& slot) const;
   // Gives an empty table its first slots.
