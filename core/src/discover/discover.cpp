@@ -1,11 +1,16 @@
 #include "discover/discover.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "discover/field_data.h"
 #include "discover/field_summary.h"
 #include "discover/field_table.h"
+#include "input/entry.h"
 #include "input/entry_parser.h"
 #include "input/input_kind.h"
 #include "input/json_roots.h"
@@ -34,19 +39,61 @@ ValueType slot_type(TokenKind kind) {
   return ValueType::Literal;  // not a text-carrying token; never recorded
 }
 
-// The scan's sink of the slot walk: each text-carrying token is recorded
-// into the field of its slot as it is cut, with no token list in between.
-struct SlotRecorder {
-  std::vector<FieldData>& slots;
-  std::string& scratch;
-  std::size_t position = 0;
+// The fields of the entries' first-line word positions, gathered one entry
+// at a time. It is the scan's sink: each text-carrying token is counted in
+// the field of its slot as it is cut, with no token list in between.
+class SlotWalk {
+ public:
+  // For the entries of `input`.
+  explicit SlotWalk(std::string_view input) : input_end_(input.data() + input.size()) {}
 
+  void add(std::string_view first_line) {
+    ++entry_count_;
+    // An equal line gives equal words, each already among its slot's
+    // distinct values (or the slot is full): only their types count.
+    if (first_line == previous_) {
+      for (std::size_t i = 0; i < previous_types_.size(); ++i) slots_[i].record_type(previous_types_[i]);
+      return;
+    }
+    previous_ = first_line;
+    previous_types_.clear();
+    token_scan::scan<true>(first_line, *this);
+  }
+
+  DiscoverOutput report(std::string_view format) const {
+    DiscoverOutput report;
+    report.format = std::string(format);
+    report.entry_count = entry_count_;
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+      report.fields.push_back(slot_field_summary(i, slots_[i], entry_count_));
+    return report;
+  }
+
+  // The scan's sink.
   void text(TokenKind kind, std::string_view text) {
-    if (position == slots.size()) slots.emplace_back();
-    slots[position++].record_text(slot_type(kind), text, scratch);
+    const std::size_t position = previous_types_.size();
+    if (position == slots_.size()) slots_.emplace_back();
+    FieldData& field = slots_[position];
+    previous_types_.push_back(slot_type(kind));
+    if (text.size() > MAX_SAMPLE_CHARS || !field.takes_samples()) {
+      field.record_text(previous_types_.back(), text, scratch_);
+      return;
+    }
+    // Most texts are their own sample (see sample_text).
+    field.record_type(previous_types_.back());
+    field.record_sample(field.distinct_values.key(text, input_end_));
   }
   void blank() {}
   void punctuation(std::string_view) {}
+
+ private:
+  const char* input_end_;
+  std::vector<FieldData> slots_;
+  std::string scratch_;
+  std::uint64_t entry_count_ = 0;
+  // The last first line scanned, and the types of its words by position.
+  std::string_view previous_;
+  std::vector<ValueType> previous_types_;
 };
 
 Result<DiscoverOutput> discover_json(std::string_view input) {
@@ -76,27 +123,14 @@ Result<DiscoverOutput> discover_json(std::string_view input) {
 
 }  // namespace
 
-DiscoverOutput discover_entries(std::vector<Entry> entries, std::string_view format) {
-  DiscoverOutput report;
-  report.format = std::string(format);
-  report.entry_count = entries.size();
-  std::vector<FieldData> slots;
-  std::string scratch;
-  for (const Entry& entry : entries) {
-    SlotRecorder recorder{slots, scratch};
-    token_scan::scan<true>(entry.line(0), recorder);
-  }
-  for (std::size_t i = 0; i < slots.size(); ++i)
-    report.fields.push_back(slot_field_summary(i, slots[i], report.entry_count));
-  return report;
-}
-
 Result<DiscoverOutput> discover(std::string_view input, const InputFormat& input_format) {
   auto parser = entry_parser_for(input_format);
   if (!parser.ok()) return std::move(parser).take_error();
   if (!parser.value()) return discover_json(input);
   const EntryParser& entry_parser = *parser.value();
-  return discover_entries(entry_parser.parse(input), entry_parser.mode == ParseMode::Line ? "line" : "block");
+  SlotWalk walk(input);
+  entry_parser.for_each_entry(input, [&walk](Entry&& entry) { walk.add(entry.line(0)); });
+  return walk.report(entry_parser.mode == ParseMode::Line ? "line" : "block");
 }
 
 }  // namespace morvane

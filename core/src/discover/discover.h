@@ -8,19 +8,13 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "discover/report.h"
-#include "input/entry.h"
 #include "morvane/result.h"
 
 namespace morvane {
 
 struct InputFormat;
-
-// The fields of the entries' first-line word positions. `entries` view text
-// that must outlive the call.
-DiscoverOutput discover_entries(std::vector<Entry> entries, std::string_view format);
 
 // Reads the input by its kind and describes it. Fails with "Failed to parse
 // JSON: {}" for JSON input that does not read, and with the entry parser's

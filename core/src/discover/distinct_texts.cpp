@@ -11,7 +11,10 @@ namespace morvane {
 
 DistinctTexts::DistinctTexts() : seed_(bytes::process_seed()) {}
 
-void DistinctTexts::make_room() { slots_.resize(16); }
+void DistinctTexts::make_room() {
+  slots_.resize(2 * GROUP);
+  tags_.resize(2 * GROUP);
+}
 
 std::string_view DistinctTexts::text_of(const Slot& slot) const {
   if (slot.length == STORED) return std::string_view(texts_).substr(slot.stored.offset, slot.stored.length);
@@ -20,7 +23,7 @@ std::string_view DistinctTexts::text_of(const Slot& slot) const {
 
 bool DistinctTexts::add(std::string_view text, std::uint16_t tag, std::size_t i) {
   Slot& slot = slots_[i];
-  slot.tag = tag;
+  tags_[i] = tag;
   if (text.size() <= INLINE_BYTES) {
     slot.length = static_cast<std::uint16_t>(text.size());
     std::memcpy(slot.bytes, text.data(), text.size());
@@ -32,19 +35,27 @@ bool DistinctTexts::add(std::string_view text, std::uint16_t tag, std::size_t i)
     texts_ += text;
   }
   last_ = i;
-  if (++size_ * 4 > slots_.size() * 3) grow();
+  if (++size_ * 8 > slots_.size() * 7) grow();
   return true;
 }
 
 void DistinctTexts::grow() {
-  std::vector<Slot> old = std::move(slots_);
+  const std::vector<Slot> old = std::move(slots_);
   slots_.assign(old.size() * 2, Slot{});
-  const std::size_t mask = slots_.size() - 1;
+  tags_.assign(old.size() * 2, 0);
+  const std::size_t group_mask = slots_.size() / GROUP - 1;
   for (const Slot& s : old) {
     if (s.length == EMPTY) continue;
-    std::size_t i = hash(text_of(s)) & mask;
-    while (slots_[i].length != EMPTY) i = (i + 1) & mask;
+    const std::uint64_t h = key(text_of(s)).hash;
+    std::size_t g = h & group_mask;
+    Lanes lanes = lanes_of(g * GROUP, 0);
+    while (lanes.empty == 0) {
+      g = (g + 1) & group_mask;
+      lanes = lanes_of(g * GROUP, 0);
+    }
+    const std::size_t i = g * GROUP + lane(lanes.empty);
     slots_[i] = s;
+    tags_[i] = tag_of(h);
   }
   last_ = 0;  // an empty slot holds no text
 }

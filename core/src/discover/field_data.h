@@ -56,7 +56,7 @@ struct FieldData {
     // The samples are the first distinct texts: a text is new to them exactly
     // when it is new to the distinct values, which stop growing only once far
     // more than MAX_SAMPLES texts were seen.
-    if (takes_samples() && distinct_values.insert(sample) && samples.size() < MAX_SAMPLES) samples.emplace_back(sample);
+    if (takes_samples() && distinct_values.insert(sample)) keep_sample(sample);
   }
   // Records a string or word; its sample (sample_text of `text`, made in
   // `scratch`) is made only while samples are taken.
@@ -68,6 +68,11 @@ struct FieldData {
       record_type(type);
     }
   }
+  // The distinct-value part of record, for a sample whose type is recorded
+  // already and whose key is `k`.
+  void record_sample(const DistinctTexts::Key& k) {
+    if (takes_samples() && distinct_values.insert(k)) keep_sample(k.text());
+  }
 
   // False once the distinct values are full: a sample then changes nothing,
   // so callers may skip making one and call record_type.
@@ -75,6 +80,12 @@ struct FieldData {
   void record_type(ValueType type) {
     ++count;
     ++type_counts[static_cast<std::size_t>(type)];
+  }
+
+ private:
+  // Keeps a sample that is new to the distinct values.
+  void keep_sample(std::string_view sample) {
+    if (samples.size() < MAX_SAMPLES) samples.emplace_back(sample);
   }
 };
 

@@ -2,7 +2,10 @@
 // starting at a line with a timestamp or one that the caller's pattern finds.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -43,9 +46,70 @@ struct EntryParser {
 
   std::vector<Entry> parse(std::string_view text) const;
 
+  // Calls f(Entry&&) for each entry that parse lists, in the same order, as
+  // soon as the entry is complete: a caller that reads each entry once needs
+  // no list of them all.
+  template <class F>
+  void for_each_entry(std::string_view text, F&& f) const {
+    entries_from(text, first_start(text), f);
+  }
+
   // Searched anywhere in each line; absent unless with_entry_pattern set it.
   std::shared_ptr<const re2::RE2> entry_pattern;
   ParseMode mode;
+
+ private:
+  // Whether `line` opens an entry in block mode.
+  bool starts_entry(std::string_view line) const;
+  // The number of the first line of a block text that starts an entry (past
+  // the first line, which opens one anyway, for a pattern), or none when the
+  // text is read one entry per line, as it always is in line mode.
+  std::optional<std::uint64_t> first_start(std::string_view text) const;
+  // for_each_entry once first_start is known.
+  template <class F>
+  void entries_from(std::string_view text, std::optional<std::uint64_t> start, F& f) const;
 };
+
+// Calls f(line, number) for each line of `text`, numbering from `number`,
+// until f returns false.
+template <class F>
+void for_each_line(std::string_view text, std::uint64_t number, F&& f) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (nl == nullptr) {
+      f(std::string_view(p, static_cast<std::size_t>(end - p)), number);
+      return;
+    }
+    const char* stop = (nl > p && nl[-1] == '\r') ? nl - 1 : nl;
+    if (!f(std::string_view(p, static_cast<std::size_t>(stop - p)), number++)) return;
+    p = nl + 1;
+  }
+}
+
+template <class F>
+void EntryParser::entries_from(std::string_view text, std::optional<std::uint64_t> start, F& f) const {
+  if (!start) {
+    for_each_line(text, 1, [&f](std::string_view line, std::uint64_t n) {
+      f(Entry::from_line(line, n));
+      return true;
+    });
+    return;
+  }
+  // The lines before the first start line form one entry, and from it on
+  // every start line opens a new one.
+  Entry entry;
+  for_each_line(text, 1, [&](std::string_view line, std::uint64_t n) {
+    if (n == 1 || n == *start || (n > *start && starts_entry(line))) {
+      if (n > 1) f(std::move(entry));
+      entry = Entry::from_line(line, n);
+    } else {
+      entry.append_line(line);
+    }
+    return true;
+  });
+  f(std::move(entry));
+}
 
 }  // namespace morvane

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
+#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "discover/field_data.h"
 #include "input/entry_parser.h"
 #include "input/json_roots.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "testing/discovered_fields.h"
 #include "testing/shared_data.h"
+#include "words/tokenizer.h"
 
 namespace morvane {
 namespace {
@@ -144,6 +149,104 @@ TEST(Discover, EmptyTextAndBlocks) {
   ASSERT_FALSE(parser.ok());
   EXPECT_EQ(bad.error(), parser.error());
   EXPECT_TRUE(bad.error().starts_with("Invalid entry pattern '(': "));
+}
+
+// The slot fields of line or block input as a plain count gives them: every
+// entry's first line tokenized on its own, and each word looked up in a set.
+std::vector<Field> plain_slot_fields(std::string_view text, const EntryParser& parser) {
+  const auto type_of = [](TokenKind kind) -> std::string {
+    switch (kind) {
+      case TokenKind::Number: return "number";
+      case TokenKind::Timestamp:
+      case TokenKind::Date: return "timestamp";
+      case TokenKind::Identifier: return "identifier";
+      case TokenKind::Duration: return "duration";
+      case TokenKind::IpAddress: return "ip_address";
+      default: return "literal";
+    }
+  };
+  struct Slot {
+    std::set<std::string> types;
+    std::unordered_set<std::string> distinct;
+    std::vector<std::string> samples;
+    std::uint64_t count = 0;
+  };
+  const std::vector<Entry> entries = parser.parse(text);
+  std::vector<Slot> slots;
+  std::string scratch;
+  for (const Entry& entry : entries) {
+    const std::vector<Token> tokens = Tokenizer::tokenize(entry.line(0));
+    const std::vector<const Token*> words = value_tokens(tokens);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (i == slots.size()) slots.emplace_back();
+      Slot& slot = slots[i];
+      ++slot.count;
+      slot.types.insert(type_of(words[i]->kind));
+      const std::string sample(sample_text(words[i]->text, scratch));
+      if (slot.distinct.size() < MAX_DISTINCT_VALUES && slot.distinct.insert(sample).second &&
+          slot.samples.size() < MAX_SAMPLES)
+        slot.samples.push_back(sample);
+    }
+  }
+  std::vector<Field> fields;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const Slot& s = slots[i];
+    fields.push_back({"slot[" + std::to_string(i) + "]", std::vector<std::string>(s.types.begin(), s.types.end()),
+                      s.distinct.size(), s.samples, static_cast<float>(s.count) / static_cast<float>(entries.size())});
+  }
+  return fields;
+}
+
+TEST(Discover, SlotsAgreeWithPlainCount) {
+  // Lines from a few words of every kind, often repeated right away as a
+  // whole or word by word, with long words around the sample cut, empty
+  // lines, timestamped lines that open blocks, and a stretch that fills
+  // slot 0's distinct values before its words repeat.
+  std::string two_byte_hundred;
+  for (int i = 0; i < 100; ++i) two_byte_hundred += "\u00E9";
+  const std::vector<std::string> words = {"INFO",
+                                          "ERROR",
+                                          "42",
+                                          "3.5",
+                                          "10.0.0.1",
+                                          "1.5s",
+                                          "deadbeefcafe",
+                                          "2024-01-01",
+                                          "10:00:00",
+                                          "a,b",
+                                          "x[1]",
+                                          "\r",
+                                          "",
+                                          std::string(150, 'w'),
+                                          two_byte_hundred,
+                                          two_byte_hundred + "x"};
+  std::mt19937 rng(5);
+  std::string text;
+  std::string line;
+  for (int i = 0; i < 3000; ++i) {
+    if (rng() % 3 != 0) {
+      line.clear();
+      if (rng() % 4 == 0) line = "2024-01-01 10:00:0" + std::to_string(rng() % 10) + " ";
+      for (std::size_t n = rng() % 6; n > 0; --n) line += words[rng() % words.size()] + (rng() % 2 ? " " : ";");
+    }
+    text += line + (rng() % 5 == 0 ? "\r\n" : "\n");
+  }
+  for (int i = 0; i < 10005; ++i) text += "v" + std::to_string(i % 10003) + " " + std::to_string(i / 3) + "\n";
+  text += "v1 x\nv1 x\n" + std::string(150, 'w') + "\n";
+
+  const std::vector<std::pair<InputFormat, EntryParser>> formats = {
+      {LINE, EntryParser(ParseMode::Line)},
+      {BLOCK, EntryParser(ParseMode::Block)},
+      {InputFormat{InputFormat::Block{"ERROR"}}, EntryParser(ParseMode::Block).with_entry_pattern("ERROR").value()},
+  };
+  std::vector<std::string> texts = {text, "a\na\n\n\na\na", "\n\n"};
+  for (const auto& [file, log] : testing::read_logs()) texts.push_back(log);
+  for (const std::string& t : texts) {
+    for (const auto& [format, parser] : formats) {
+      SCOPED_TRACE(t.substr(0, 40));
+      expect_fields(discovered(t, format), plain_slot_fields(t, parser));
+    }
+  }
 }
 
 // ---- Real documents -------------------------------------------------------------

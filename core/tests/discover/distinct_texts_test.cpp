@@ -14,9 +14,13 @@ TEST(DistinctTexts, MatchPlainSet) {
   // Texts around the 12 bytes kept in a slot and the 16 read per hashing
   // step, often repeated right away, differing only at their start or end,
   // holding NUL bytes, and from a pool larger than the table's first sizes.
+  // A second table takes each text by its key, read from a buffer where
+  // other bytes follow it (which must not count) and then at the buffer's
+  // very end.
   std::mt19937 rng(11);
   const std::string stem = "0123456789abcdefghijklmnopqrstuvwxyz";
   DistinctTexts texts;
+  DistinctTexts keyed;
   std::unordered_set<std::string> plain;
   std::vector<std::string> seen;
   for (int i = 0; i < 60000; ++i) {
@@ -38,6 +42,13 @@ TEST(DistinctTexts, MatchPlainSet) {
     EXPECT_EQ(texts.insert(text), added) << text;
     EXPECT_FALSE(texts.insert(text)) << text;
     ASSERT_EQ(texts.size(), plain.size());
+
+    std::string buffer = text;
+    for (int k = 0; k < 16; ++k) buffer.push_back(static_cast<char>(rng()));
+    const char* end = buffer.data() + buffer.size();
+    EXPECT_EQ(keyed.insert(keyed.key(std::string_view(buffer).substr(0, text.size()), end)), added) << text;
+    EXPECT_FALSE(keyed.insert(keyed.key(text, text.data() + text.size()))) << text;
+    ASSERT_EQ(keyed.size(), plain.size());
   }
 }
 
