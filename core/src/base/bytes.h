@@ -1,10 +1,14 @@
-// Word-at-a-time reads of bytes, and the mixing step and seed that the
+// Word-at-a-time reads of bytes, the line feeds of a 64-byte block, and the mixing step and seed that the
 // hash tables of a call share.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace morvane::bytes {
 
@@ -25,6 +29,24 @@ inline std::uint64_t load4(const char* p) {
   std::memcpy(&w, p, 4);
   if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
   return w;
+}
+
+// The "\n" bytes among the 64 at `p`, one bit each, the first byte lowest.
+inline std::uint64_t line_feed_mask(const char* p) {
+#if defined(__SSE2__)
+  const __m128i nl = _mm_set1_epi8('\n');
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl))))
+            << (16 * i);
+  }
+  return mask;
+#else
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(p[i] == '\n') << i;
+  return mask;
+#endif
 }
 
 // The 128-bit product of `a` and `b`, its two halves folded together.

@@ -2,7 +2,7 @@
 
 #include <re2/re2.h>
 
-#include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "base/huge_pages.h"
@@ -38,20 +38,12 @@ bool date_time_separator(std::string_view s, std::size_t& i) {
 
 // ---- Lines ----------------------------------------------------------------
 
-// The number of "\n" bytes. Counted in runs of 255 bytes into a one-byte
-// sum, a form compilers turn into wide vector compares; std::count with its
-// full-width counter is about twice as slow here.
+// The number of "\n" bytes.
 std::size_t count_line_feeds(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
   std::size_t total = 0;
-  std::size_t i = 0;
-  while (i < n) {
-    const std::size_t end = std::min(n, i + 255);
-    unsigned char run = 0;
-    for (; i < end; ++i) run = static_cast<unsigned char>(run + (p[i] == '\n'));
-    total += run;
-  }
+  std::size_t block = 0;
+  for (; block + 64 <= text.size(); block += 64) total += std::popcount(bytes::line_feed_mask(text.data() + block));
+  for (std::size_t i = block; i < text.size(); ++i) total += text[i] == '\n';
   return total;
 }
 

@@ -2,13 +2,14 @@
 // starting at a line with a timestamp or one that the caller's pattern finds.
 #pragma once
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.h"
 #include "input/entry.h"
 #include "morvane/result.h"
 
@@ -70,22 +71,38 @@ struct EntryParser {
   void entries_from(std::string_view text, std::optional<std::uint64_t> start, F& f) const;
 };
 
+// Calls f(offset) for each "\n" of `text` in order, until f returns false.
+// The text is taken 64 bytes at a time and the line feeds of each block are
+// visited by their bits: logs of short or empty lines would otherwise pay
+// one memchr call per line.
+template <class F>
+void for_each_line_feed(std::string_view text, F&& f) {
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  std::size_t block = 0;
+  for (; block + 64 <= n; block += 64) {
+    for (std::uint64_t mask = bytes::line_feed_mask(p + block); mask != 0; mask &= mask - 1) {
+      if (!f(block + static_cast<std::size_t>(std::countr_zero(mask)))) return;
+    }
+  }
+  for (std::size_t i = block; i < n; ++i) {
+    if (p[i] == '\n' && !f(i)) return;
+  }
+}
+
 // Calls f(line, number) for each line of `text`, numbering from `number`,
 // until f returns false.
 template <class F>
 void for_each_line(std::string_view text, std::uint64_t number, F&& f) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    if (nl == nullptr) {
-      f(std::string_view(p, static_cast<std::size_t>(end - p)), number);
-      return;
-    }
-    const char* stop = (nl > p && nl[-1] == '\r') ? nl - 1 : nl;
-    if (!f(std::string_view(p, static_cast<std::size_t>(stop - p)), number++)) return;
-    p = nl + 1;
-  }
+  std::size_t start = 0;
+  bool stopped = false;
+  for_each_line_feed(text, [&](std::size_t nl) {
+    const std::size_t stop = (nl > start && text[nl - 1] == '\r') ? nl - 1 : nl;
+    stopped = !f(text.substr(start, stop - start), number++);
+    start = nl + 1;
+    return !stopped;
+  });
+  if (!stopped && start < text.size()) f(text.substr(start), number);
 }
 
 template <class F>

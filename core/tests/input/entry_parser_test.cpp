@@ -78,6 +78,30 @@ TEST(EntryParser, LineModeSplitsAtLineFeeds) {
   }
 }
 
+// The line split scans 64-byte blocks for their line feeds; texts of every
+// length around the block size, dense in "\n" and "\r", against a plain split.
+TEST(EntryParser, LineModeAgreesWithPlainSplitAcrossBlocks) {
+  std::mt19937 rng(7);
+  const std::string alphabet = "\n\n\r\ra\xc3\xa9";
+  for (std::size_t size = 0; size < 300; ++size) {
+    for (int round = 0; round < 8; ++round) {
+      std::string text;
+      for (std::size_t i = 0; i < size; ++i) text.push_back(alphabet[rng() % alphabet.size()]);
+      std::vector<std::string> lines;
+      for (std::size_t start = 0; start < text.size();) {
+        std::size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) {
+          lines.push_back(text.substr(start));
+          break;
+        }
+        lines.push_back(text.substr(start, nl > start && text[nl - 1] == '\r' ? nl - 1 - start : nl - start));
+        start = nl + 1;
+      }
+      ASSERT_EQ(shapes(EntryParser(ParseMode::Line).parse(text)), one_per_line(lines)) << size;
+    }
+  }
+}
+
 TEST(EntryParser, BlockModeStartsEntriesAtTimestamps) {
   struct Case {
     std::string text;
