@@ -4,13 +4,8 @@
 
 namespace morvane {
 
-void Entry::set(std::string_view span, std::uint64_t line_number, bool several_lines) {
-  if (span.size() < kSeveralLines - 1 && line_number <= ~std::uint32_t{0}) {
-    release();
-    data_ = span.data();
-    size_ = static_cast<std::uint32_t>(span.size()) | (several_lines ? kSeveralLines : 0);
-    line_number_ = static_cast<std::uint32_t>(line_number);
-  } else if (is_wide()) {
+void Entry::set_wide(std::string_view span, std::uint64_t line_number, bool several_lines) {
+  if (is_wide()) {
     *wide_ = Wide{span, line_number, several_lines};
   } else {
     wide_ = new Wide{span, line_number, several_lines};

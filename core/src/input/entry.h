@@ -45,7 +45,9 @@ class Entry {
     }
     return *this;
   }
-  ~Entry() { release(); }
+  ~Entry() {
+    if (is_wide()) delete wide_;
+  }
 
   // Appends the line that follows the entry's last line in the input.
   void append_line(std::string_view line) {
@@ -110,7 +112,18 @@ class Entry {
     rest.remove_prefix(end + 1);
     return l;
   }
-  void set(std::string_view span, std::uint64_t line_number, bool several_lines);
+  void set(std::string_view span, std::uint64_t line_number, bool several_lines) {
+    if (span.size() < kSeveralLines - 1 && line_number <= ~std::uint32_t{0}) {
+      release();
+      data_ = span.data();
+      size_ = static_cast<std::uint32_t>(span.size()) | (several_lines ? kSeveralLines : 0);
+      line_number_ = static_cast<std::uint32_t>(line_number);
+    } else {
+      set_wide(span, line_number, several_lines);
+    }
+  }
+  // set for a span or line number past the compact fields' reach.
+  void set_wide(std::string_view span, std::uint64_t line_number, bool several_lines);
   std::size_t joined_size() const;
   void release() {
     if (is_wide()) delete wide_;

@@ -66,11 +66,15 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(std::vector<std
 
 // line_ranges(first_line_numbers(entries, positions)), with no list of the
 // numbers when they come in ascending order (a group's members in arrival
-// order do): one pass checks the order and counts the runs, the next
-// collects them.
+// order do). One pass checks the order and collects the runs while they are
+// few, as those of a group of neighbouring lines are; past that it only
+// counts them, and a second pass collects them at their exact count, since
+// members far apart give nearly a run each.
 template <class Positions>
 std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(const std::vector<Entry>& entries,
                                                                  const Positions& positions) {
+  constexpr std::size_t kCollectedFirst = 1024;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
   std::size_t runs = 0;
   std::uint64_t last = 0;
   for (std::size_t p : positions) {
@@ -79,10 +83,15 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(const std::vect
     if (runs > 0 && n < last) {
       return line_ranges(first_line_numbers(entries, std::vector<std::size_t>(positions.begin(), positions.end())));
     }
-    runs += runs == 0 || n != last + 1;
+    if (runs == 0 || n != last + 1) {
+      if (++runs <= kCollectedFirst) ranges.emplace_back(n, n);
+    } else if (runs <= kCollectedFirst) {
+      ranges.back().second = n;
+    }
     last = n;
   }
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  if (runs <= kCollectedFirst) return ranges;
+  ranges.clear();
   ranges.reserve(runs);
   for (std::size_t p : positions) {
     if (p >= entries.size()) continue;
