@@ -90,7 +90,11 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(const std::vect
     }
     last = n;
   }
-  if (runs <= kCollectedFirst) return ranges;
+  if (runs <= kCollectedFirst) {
+    // The report keeps the ranges; they take no more room than they need.
+    ranges.shrink_to_fit();
+    return ranges;
+  }
   ranges.clear();
   ranges.reserve(runs);
   for (std::size_t p : positions) {
