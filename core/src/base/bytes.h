@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -29,6 +30,17 @@ inline std::uint64_t load4(const char* p) {
   std::memcpy(&w, p, 4);
   if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
   return w;
+}
+
+// The first min(n, 8) bytes at `p` as one word, the first byte lowest, zero
+// beyond: only those bytes are read, in at most three loads.
+inline std::uint64_t load_up_to_8(const char* p, std::size_t n) {
+  if (n >= 8) return load8(p);
+  // Two loads that overlap where n is below eight.
+  if (n >= 4) return load4(p) | load4(p + n - 4) << (8 * (n - 4));
+  if (n == 0) return 0;
+  const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
+  return byte(0) | byte(n / 2) | byte(n - 1);
 }
 
 // The "\n" bytes among the 64 at `p`, one bit each, the first byte lowest.

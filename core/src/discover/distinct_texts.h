@@ -174,21 +174,12 @@ class DistinctTexts {
   // The key without its hash; the words of a short text are put together
   // from loads within it.
   static Key unhashed_key(std::string_view text) {
-    using bytes::load4;
-    using bytes::load8;
     const char* p = text.data();
     const std::size_t n = text.size();
     Key k{p, n};
     if (n > SHORT_BYTES) return k;
-    const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
-    if (n >= 8) {
-      k.low = load8(p);
-      k.high = n > 8 ? load8(p + n - 8) >> (8 * (SHORT_BYTES - n)) : 0;
-    } else if (n >= 4) {
-      k.low = load4(p) | (load4(p + n - 4) << (8 * (n - 4)));
-    } else if (n > 0) {
-      k.low = byte(0) | byte(n / 2) | byte(n - 1);
-    }
+    k.low = bytes::load_up_to_8(p, n);
+    k.high = n > 8 ? bytes::load8(p + n - 8) >> (8 * (SHORT_BYTES - n)) : 0;
     return k;
   }
   // A short text's hash is one multiply-mix of its two words, each masked

@@ -81,8 +81,7 @@ struct KnownOrder {
 };
 
 std::uint64_t key_prefix(std::string_view key) {
-  const std::uint64_t word = load_up_to_8(key.data(), std::min<std::size_t>(key.size(), 8));
-  return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+  return __builtin_bswap64(bytes::load_up_to_8(key.data(), key.size()));
 }
 
 class Reader {

@@ -11,7 +11,6 @@
 // are all zero.
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -63,26 +62,13 @@ inline std::uint32_t checked_size(std::size_t size) {
 // The address of a heap copy of `text`, in a block of exactly its size.
 std::uint64_t heap_text(std::string_view text);
 
-// The first `size` (at most eight) bytes at `p` as one word, laid out as in
-// memory, the bytes beyond zero. Only those bytes are read, in at most three
-// loads, and the word is stored whole: a word written a byte at a time and
-// read back at once waits for each byte to reach memory, a stall longer than
-// reading a short key.
-inline std::uint64_t load_up_to_8(const char* p, std::size_t size) {
-  std::uint64_t word;
-  if (size >= 8) {
-    word = bytes::load8(p);
-  } else if (size >= 4) {
-    // Two loads that overlap where size is below eight.
-    word = bytes::load4(p) | bytes::load4(p + size - 4) << (8 * (size - 4));
-  } else if (size > 0) {
-    const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
-    word = byte(0) | byte(size / 2) | byte(size - 1);
-  } else {
-    word = 0;
-  }
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
+// The first min(size, 8) bytes at `p` as one word laid out as in
+// memory, the bytes beyond zero, to be stored whole: a word written a byte
+// at a time and read back at once waits for each byte to reach memory, a
+// stall longer than reading a short key.
+inline std::uint64_t text_word(const char* p, std::size_t size) {
+  const std::uint64_t word = bytes::load_up_to_8(p, size);
+  return std::endian::native == std::endian::big ? __builtin_bswap64(word) : word;
 }
 
 // A text of up to eight bytes stands in a word; a longer one in a heap
@@ -92,7 +78,7 @@ inline std::string_view stored_text(const std::uint64_t& word, std::uint32_t siz
   return {size <= kInlineText ? reinterpret_cast<const char*>(&word) : reinterpret_cast<const char*>(word), size};
 }
 inline std::uint64_t store_text(std::string_view text) {
-  return text.size() > kInlineText ? heap_text(text) : load_up_to_8(text.data(), text.size());
+  return text.size() > kInlineText ? heap_text(text) : text_word(text.data(), text.size());
 }
 
 // A heap block holding `text` for the copies of one String: the number of
@@ -113,8 +99,8 @@ class String {
       // Both halves are made whole and then stored, each at once; the
       // number of bytes goes in the last byte of the second.
       const std::size_t size = text.size();
-      const std::uint64_t low = load_up_to_8(text.data(), std::min<std::size_t>(size, 8));
-      const std::uint64_t high = (size > 8 ? load_up_to_8(text.data() + 8, size - 8) : 0) |
+      const std::uint64_t low = text_word(text.data(), size);
+      const std::uint64_t high = (size > 8 ? text_word(text.data() + 8, size - 8) : 0) |
                                  std::uint64_t{size} << (std::endian::native == std::endian::little ? 56 : 0);
       std::memcpy(bytes_, &low, sizeof low);
       std::memcpy(bytes_ + sizeof low, &high, sizeof high);
