@@ -50,6 +50,21 @@ T* allocate_block(std::size_t size, bool zeroed) {
   return static_cast<T*>(block);
 }
 
+// The word of a block of `size` null items, or 0 for none.
+template <class T>
+std::uint64_t null_block(std::size_t size) {
+  return size == 0 ? 0 : reinterpret_cast<std::uintptr_t>(allocate_block<T>(size, true));
+}
+
+// The word of a copy of the block of `size` items at `word`; 0 for none.
+template <class T>
+std::uint64_t copied_block(std::uint64_t word, std::size_t size) {
+  if (size == 0) return 0;
+  T* items = allocate_block<T>(size, false);
+  std::uninitialized_copy_n(reinterpret_cast<const T*>(word), size, items);
+  return reinterpret_cast<std::uintptr_t>(items);
+}
+
 // Moves `size` values from `from` into `put`, in order, giving back the
 // pages of `from` already moved: what is left there reads as null values,
 // whose destruction does nothing.
@@ -81,9 +96,7 @@ Value Value::make_array(std::size_t size) {
   Value out;
   out.size_ = checked_size(size);
   out.kind_ = Kind::Array;
-  if (size == 0) return out;
-  Value* elements = allocate_block<Value>(size, true);
-  out.word_ = reinterpret_cast<std::uintptr_t>(elements);
+  out.word_ = null_block<Value>(size);
   return out;
 }
 
@@ -91,9 +104,7 @@ Value Value::make_object(std::size_t size) {
   Value out;
   out.size_ = checked_size(size);
   out.kind_ = Kind::Object;
-  if (size == 0) return out;
-  Member* members = allocate_block<Member>(size, true);
-  out.word_ = reinterpret_cast<std::uintptr_t>(members);
+  out.word_ = null_block<Member>(size);
   return out;
 }
 
@@ -110,20 +121,8 @@ Value::Value(Object o) : Value(make_object(o.size())) {
 Value::Value(const Value& other) : word_(other.word_), size_(other.size_), kind_(other.kind_) {
   switch (kind_) {
     case Kind::String: word_ = store_text(other.as_string().value()); break;
-    case Kind::Array:
-      if (size_ != 0) {
-        Value* elements = allocate_block<Value>(size_, false);
-        std::uninitialized_copy_n(reinterpret_cast<const Value*>(other.word_), size_, elements);
-        word_ = reinterpret_cast<std::uintptr_t>(elements);
-      }
-      break;
-    case Kind::Object:
-      if (size_ != 0) {
-        Member* members = allocate_block<Member>(size_, false);
-        std::uninitialized_copy_n(reinterpret_cast<const Member*>(other.word_), size_, members);
-        word_ = reinterpret_cast<std::uintptr_t>(members);
-      }
-      break;
+    case Kind::Array: word_ = copied_block<Value>(other.word_, size_); break;
+    case Kind::Object: word_ = copied_block<Member>(other.word_, size_); break;
     default: break;
   }
 }
