@@ -73,15 +73,8 @@ class SlotWalk {
   void text(TokenKind kind, std::string_view text) {
     const std::size_t position = previous_types_.size();
     if (position == slots_.size()) slots_.emplace_back();
-    FieldData& field = slots_[position];
     previous_types_.push_back(slot_type(kind));
-    if (text.size() > MAX_SAMPLE_CHARS || !field.takes_samples()) {
-      field.record_text(previous_types_.back(), text, scratch_);
-      return;
-    }
-    // Most texts are their own sample (see sample_text).
-    field.record_type(previous_types_.back());
-    field.record_sample(field.distinct_values.key(text, input_end_));
+    slots_[position].record_text(previous_types_.back(), text, scratch_, input_end_);
   }
   void blank() {}
   void punctuation(std::string_view) {}

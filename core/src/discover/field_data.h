@@ -68,10 +68,15 @@ struct FieldData {
       record_type(type);
     }
   }
-  // The distinct-value part of record, for a sample whose type is recorded
-  // already and whose key is `k`.
-  void record_sample(const DistinctTexts::Key& k) {
-    if (takes_samples() && distinct_values.insert(k)) keep_sample(k.text());
+  // record_text for a text that lies in a buffer ending at `end`: a text
+  // that is its own sample is looked up by a key read from that buffer.
+  void record_text(ValueType type, std::string_view text, std::string& scratch, const char* end) {
+    if (!takes_samples() || text.size() > MAX_SAMPLE_CHARS) {
+      record_text(type, text, scratch);
+      return;
+    }
+    record_type(type);
+    if (distinct_values.insert(distinct_values.key(text, end))) keep_sample(text);
   }
 
   // False once the distinct values are full: a sample then changes nothing,
