@@ -84,11 +84,9 @@ void BM_TokenizeClassify(benchmark::State& state) {
 void BM_TemplateExtraction(benchmark::State& state) {
   const std::string& text = input();
   for (auto _ : state) {
-    OutputBuilder builder;
-    builder.entries = line_entries(text);
     TemplateExtractor extractor;
-    extractor.process(builder.entries);
-    AnalysisOutput out = std::move(builder).build_from_templates(extractor);
+    extractor.process(text, EntryParser(ParseMode::Line));
+    AnalysisOutput out = OutputBuilder{}.build_from_templates(std::move(extractor));
     benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -115,12 +113,10 @@ void report_memory() {
   heap_counting = true;
   std::size_t entries = 0;
   {
-    OutputBuilder builder;
-    builder.entries = line_entries(text);
-    entries = builder.entries.size();
     TemplateExtractor extractor;
-    extractor.process(builder.entries);
-    AnalysisOutput out = std::move(builder).build_from_templates(extractor);
+    extractor.process(text, EntryParser(ParseMode::Line));
+    entries = extractor.entry_count();
+    AnalysisOutput out = OutputBuilder{}.build_from_templates(std::move(extractor));
     benchmark::DoNotOptimize(out);
   }
   heap_counting = false;

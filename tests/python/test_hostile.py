@@ -91,7 +91,8 @@ def test_memory_does_not_grow_over_many_calls():
 
 ALLOCATION_FAILURE = """
 import resource, sys, morvane
-text = "word 1 2 3\\n" * 2_000_000
+# Two templates in turn: every line starts a line range of its own.
+text = "word 1 2 3\\nother\\n" * 1_000_000
 morvane.process("warm up", "line")
 with open("/proc/self/statm") as f:
     mapped = int(f.read().split()[0]) * resource.getpagesize()

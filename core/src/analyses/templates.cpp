@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 
 #include "base/bytes.h"
 #include "base/hash.h"
-#include "base/huge_pages.h"
-#include "base/passing_list.h"
 #include "base/text.h"
 #include "words/token_scan.h"
 
@@ -57,7 +54,7 @@ struct ShapeKeyWriter {
 
   char* out;
   const char* line_end;
-  VariableTexts& texts;
+  std::vector<std::string_view>& texts;
 
   void text(TokenKind kind, std::string_view text) {
     if (kind == TokenKind::Word) {
@@ -128,17 +125,6 @@ bool Template::matches(const std::vector<Token>& line) const {
   return true;
 }
 
-void TemplateGroup::add_entry(std::size_t position, const std::vector<Token>& tokens) {
-  if (texts == nullptr) texts = std::make_shared<VariableTexts>();
-  entry_indices.push_back(static_cast<std::uint32_t>(position));
-  if (variable_count() != 0) value_starts.push_back(texts->size());
-  // The tokens match the template, so their typed ones stand exactly at its
-  // variables.
-  for (const Token& t : tokens) {
-    if (is_variable_token(t.kind)) texts->push_back(t.text);
-  }
-}
-
 std::string TemplateGroup::derive_name() const {
   static constexpr std::string_view structural = "(),:;[]{}";
   std::string name;
@@ -154,109 +140,65 @@ std::string TemplateGroup::derive_name() const {
   return taken == 0 ? std::string("Pattern") : name;
 }
 
-void TemplateExtractor::process(const std::vector<Entry>& entries) {
-  // Entries are first only sorted to their groups, their texts kept in
-  // arrival order; the groups then take their members at their exact sizes.
-  // (Appending to lists per group as the entries come would touch a
-  // scattered group, and regrow its lists, for every entry.)
-  if (entries.size() > std::numeric_limits<std::uint32_t>::max()) {
-    throw std::length_error("template extraction takes at most 2^32 - 1 entries");
-  }
-  PassingList<std::uint32_t> arrival_groups;
-  // The entries that joined the previous entry's group without a lookup
-  // are not listed one by one: each run of them is counted after the listed
-  // entry it follows (a large input of equal lines lists only its first).
-  struct Repeats {
-    std::uint32_t after;  // position in arrival_groups
-    std::uint32_t count;
-  };
-  std::vector<Repeats> repeats;
-  const auto texts = std::make_shared<VariableTexts>();
-  std::vector<std::size_t> member_counts;
-  std::vector<Token> tokens;
-  std::vector<char> buffer;
-  slots_.assign(1024, Slot{});
-  const std::uint64_t seed = bytes::process_seed();
-  // The previous entry's first line, its group and where its texts begin.
-  // Equal lines cut into equal tokens, so an entry whose first line equals
-  // the previous one's joins the same group, with its texts at the same
-  // offsets within the line; runs of equal lines are common (blank lines,
-  // repeated messages) and skip the scan.
-  std::string_view previous_line;
-  std::uint32_t previous_group = 0;
-  std::size_t previous_texts = 0;
-  for (const Entry& entry : entries) {
-    // Only the first line takes part; every entry has one.
-    const std::string_view line = entry.line(0);
-    if (!groups_.empty() && line == previous_line) {
-      const std::size_t begin = texts->size();
-      for (std::size_t i = previous_texts; i < begin; ++i) {
-        const std::string_view text = (*texts)[i];
-        texts->push_back(line.substr(static_cast<std::size_t>(text.data() - previous_line.data()), text.size()));
-      }
-      previous_line = line;
-      previous_texts = begin;
-      const auto listed = static_cast<std::uint32_t>(arrival_groups.size() - 1);
-      if (repeats.empty() || repeats.back().after != listed) repeats.push_back({listed, 0});
-      ++repeats.back().count;
-      ++member_counts[previous_group];
-      continue;
-    }
-    previous_texts = texts->size();
-    const std::size_t key_room = 2 * line.size() + ShapeKeyWriter::kSlack;
-    if (buffer.size() < key_room) buffer.resize(std::max(key_room, 2 * buffer.size()));
-    ShapeKeyWriter writer{buffer.data(), line.data() + line.size(), *texts};
-    token_scan::scan<true>(line, writer);
-    const std::string_view key(buffer.data(), static_cast<std::size_t>(writer.out - buffer.data()));
-    const std::uint64_t hash = hash::text(key, seed) & shape_hash_mask;
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = hash & mask;
-    for (; slots_[slot].group != 0; slot = (slot + 1) & mask) {
-      if (slots_[slot].tag == tag && shape_key_of(slots_[slot].group - 1) == key) break;
-    }
-    std::uint32_t g = slots_[slot].group - 1;
-    if (slots_[slot].group == 0) {
-      g = static_cast<std::uint32_t>(groups_.size());
-      TemplateGroup& group = groups_.emplace_back();
-      Tokenizer::tokenize_into(line, tokens);
-      group.template_ = Template::from_tokens(tokens);
-      group.texts = texts;
-      member_counts.push_back(0);
-      key_starts_.push_back(key_bytes_.size());
-      key_bytes_.append(key);
-      key_hashes_.push_back(hash);
-      slots_[slot] = {tag, g + 1};
-      if (2 * groups_.size() > slots_.size()) grow_slots();
-    }
-    previous_line = line;
-    previous_group = g;
-    arrival_groups.push_back(g);
-    ++member_counts[g];
-  }
+TemplateExtractor::TemplateExtractor() : slots_(1024), seed_(bytes::process_seed()) {}
 
-  for (std::size_t g = 0; g < groups_.size(); ++g) {
-    groups_[g].entry_indices.reserve(member_counts[g]);
-    advise_huge_pages(groups_[g].entry_indices.data(), member_counts[g] * sizeof(std::uint32_t));
-    if (groups_[g].variable_count() != 0) groups_[g].value_starts.reserve(member_counts[g]);
-  }
-  std::size_t start = 0;
-  std::size_t position = 0;
-  std::size_t next_repeats = 0;
-  for (std::size_t listed = 0; listed < arrival_groups.size(); ++listed) {
-    TemplateGroup& group = groups_[arrival_groups.take(listed)];
-    std::size_t members = 1;
-    if (next_repeats < repeats.size() && repeats[next_repeats].after == listed) {
-      members += repeats[next_repeats++].count;
-    }
-    for (; members != 0; --members, ++position) {
-      group.entry_indices.push_back(static_cast<std::uint32_t>(position));
-      if (group.variable_count() != 0) {
-        group.value_starts.push_back(start);
-        start += group.variable_count();
+void TemplateExtractor::add(const Entry& entry) {
+  // Only the first line takes part; every entry has one.
+  const std::string_view line = entry.line(0);
+  ++entry_count_;
+  content_bytes_ += entry.content_size();
+  if (!groups_.empty() && line == scanned_line_) {
+    TemplateGroup& group = groups_[scanned_group_];
+    rebased_texts_.clear();
+    if (group.keeps_more()) {
+      for (const std::string_view text : scanned_texts_) {
+        rebased_texts_.push_back(
+            line.substr(static_cast<std::size_t>(text.data() - scanned_line_.data()), text.size()));
       }
     }
+    group.add_member(entry, rebased_texts_);
+    return;
   }
+  scanned_texts_.clear();
+  const std::size_t key_room = 2 * line.size() + ShapeKeyWriter::kSlack;
+  if (key_buffer_.size() < key_room) key_buffer_.resize(std::max(key_room, 2 * key_buffer_.size()));
+  ShapeKeyWriter writer{key_buffer_.data(), line.data() + line.size(), scanned_texts_};
+  token_scan::scan<true>(line, writer);
+  const std::string_view key(key_buffer_.data(), static_cast<std::size_t>(writer.out - key_buffer_.data()));
+  scanned_line_ = line;
+  scanned_group_ = group_of(line, key);
+  groups_[scanned_group_].add_member(entry, scanned_texts_);
+}
+
+std::uint32_t TemplateExtractor::group_of(std::string_view line, std::string_view key) {
+  const std::uint64_t hash = hash::text(key, seed_) & shape_hash_mask;
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = hash & mask;
+  for (; slots_[slot].group != 0; slot = (slot + 1) & mask) {
+    if (slots_[slot].tag == tag && shape_key_of(slots_[slot].group - 1) == key) return slots_[slot].group - 1;
+  }
+  if (groups_.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error("template extraction makes at most 2^32 - 1 groups");
+  }
+  const auto g = static_cast<std::uint32_t>(groups_.size());
+  TemplateGroup& group = groups_.emplace_back();
+  Tokenizer::tokenize_into(line, tokens_);
+  group.template_ = Template::from_tokens(tokens_);
+  key_starts_.push_back(key_bytes_.size());
+  key_bytes_.append(key);
+  key_hashes_.push_back(hash);
+  slots_[slot] = {tag, g + 1};
+  if (2 * groups_.size() > slots_.size()) grow_slots();
+  return g;
+}
+
+void TemplateExtractor::process(const std::vector<Entry>& entries) {
+  for (const Entry& entry : entries) add(entry);
+}
+
+void TemplateExtractor::process(std::string_view text, const EntryParser& parser) {
+  parser.for_each_entry(text, [this](Entry&& entry) { add(entry); });
 }
 
 std::string_view TemplateExtractor::shape_key_of(std::size_t group) const {
@@ -275,13 +217,10 @@ void TemplateExtractor::grow_slots() {
   }
 }
 
-std::vector<const TemplateGroup*> TemplateExtractor::get_groups() const {
-  std::vector<const TemplateGroup*> ranked;
-  ranked.reserve(groups_.size());
-  for (const TemplateGroup& g : groups_) ranked.push_back(&g);
-  std::stable_sort(ranked.begin(), ranked.end(), [](const TemplateGroup* a, const TemplateGroup* b) {
-    return a->entry_indices.size() > b->entry_indices.size();
-  });
+std::vector<TemplateGroup> TemplateExtractor::ranked_groups() && {
+  std::vector<TemplateGroup> ranked = std::move(groups_);
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const TemplateGroup& a, const TemplateGroup& b) { return a.count > b.count; });
   return ranked;
 }
 

@@ -6,13 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "input/entry.h"
+#include "input/entry_parser.h"
 #include "words/tokenizer.h"
 
 namespace morvane {
@@ -42,51 +44,49 @@ struct Template {
   bool matches(const std::vector<Token>& tokens) const;
 };
 
-// The texts that the members of template groups had at their variables,
-// appended in arrival order into blocks that never move.
-class VariableTexts {
- public:
-  void push_back(std::string_view text) {
-    if (size_ % kBlock == 0) blocks_.push_back(std::make_unique_for_overwrite<Text[]>(kBlock));
-    blocks_.back()[size_++ % kBlock] = {text.data(), text.size()};
-  }
-  std::string_view operator[](std::size_t i) const {
-    const Text& text = blocks_[i / kBlock][i % kBlock];
-    return {text.data, text.size};
-  }
-  std::size_t size() const { return size_; }
-
- private:
-  // A view as plain data, so that a new block is not cleared before it is
-  // written (it holds millions of texts in a large input).
-  struct Text {
-    const char* data;
-    std::size_t size;
-  };
-  static constexpr std::size_t kBlock = std::size_t{1} << 14;
-  std::vector<std::unique_ptr<Text[]>> blocks_;
-  std::size_t size_ = 0;
-};
-
 struct TemplateGroup {
-  Template template_;                        // from the first line of the group's first entry
-  std::vector<std::uint32_t> entry_indices;  // member positions, arrival order
-  // The members' texts at the template's variables: member m's texts, one
-  // per variable ordinal k (the k-th Variable of the template, from 0), lie
-  // from `value_starts[m]` on in `texts` (empty for a template without
-  // variables, which has no texts to find). The groups of one extraction share
-  // one list of texts, kept in arrival order, so recording an entry touches
-  // no group. The texts view the entries' lines.
-  std::vector<std::size_t> value_starts;
-  std::shared_ptr<VariableTexts> texts;
+  // The members the group keeps whole, the first ones to arrive: the report
+  // samples no more. Of the others it keeps only the count and line numbers.
+  static constexpr std::size_t kKeptMembers = 5;
+
+  Template template_;  // from the first line of the group's first entry
+  std::uint64_t count = 0;
+  // The last member's first line number, beside the count: the end of the
+  // last run, read for every member, lies in memory the group does not
+  // otherwise touch.
+  std::uint64_t last_line_number = 0;
+  std::vector<Entry> first_members;  // the first kKeptMembers members, arrival order
+  // The first members' texts at the template's variables, member by member:
+  // variable_count() texts each. They view the members' lines.
+  std::vector<std::string_view> first_texts;
+  // The members' first line numbers as inclusive runs of consecutive
+  // numbers, in arrival order (ascending, as entries come in line order).
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges;
 
   std::size_t variable_count() const { return template_.variable_positions.size(); }
+  // The text of variable ordinal k (the k-th Variable of the template, from
+  // 0) of kept member `member`.
   std::string_view variable_value(std::size_t k, std::size_t member) const {
-    return (*texts)[value_starts[member] + k];
+    return first_texts[member * variable_count() + k];
   }
+  bool keeps_more() const { return first_members.size() < kKeptMembers; }
 
-  // Records a member; `tokens` must match the group's template.
-  void add_entry(std::size_t position, const std::vector<Token>& tokens);
+  // Records a member. `texts` are its texts at the template's variables, in
+  // order; they are read only while the group keeps more members.
+  void add_member(const Entry& entry, std::span<const std::string_view> texts) {
+    ++count;
+    const std::uint64_t n = entry.first_line_number();
+    if (count > 1 && n == last_line_number + 1) {
+      line_ranges.back().second = n;
+    } else {
+      line_ranges.emplace_back(n, n);
+    }
+    last_line_number = n;
+    if (keeps_more()) {
+      first_members.push_back(entry);
+      first_texts.insert(first_texts.end(), texts.begin(), texts.end());
+    }
+  }
   // Up to five of the template's meaningful literal texts joined with
   // spaces, or "Pattern" when it has none.
   std::string derive_name() const;
@@ -94,27 +94,39 @@ struct TemplateGroup {
 
 class TemplateExtractor {
  public:
-  // Groups the entries by the template of their first line. Call once; the
-  // entries' text must outlive the extractor. Member positions are 32-bit
-  // (lines come by the billion in large logs, each costing its position):
-  // more than 2^32 - 1 entries throw std::length_error.
-  void process(const std::vector<Entry>& entries);
+  TemplateExtractor();
 
-  // The groups by member count, largest first; ties in creation order.
-  std::vector<const TemplateGroup*> get_groups() const;
+  // Groups an entry by the template of its first line. Entries come in line
+  // order; their text must outlive the extractor.
+  void add(const Entry& entry);
+  // add for each entry.
+  void process(const std::vector<Entry>& entries);
+  // add for each entry that `parser` cuts from `text`, with no list of them.
+  void process(std::string_view text, const EntryParser& parser);
+
+  // The entries added, and their content bytes summed.
+  std::uint64_t entry_count() const { return entry_count_; }
+  std::uint64_t content_bytes() const { return content_bytes_; }
 
   // The groups in creation order.
   const std::vector<TemplateGroup>& groups() const { return groups_; }
+  // The groups by member count, largest first; ties in creation order.
+  // Takes them from the extractor.
+  std::vector<TemplateGroup> ranked_groups() &&;
 
   // The shape hash is ANDed with this before use. Tests narrow it to make
   // distinct shapes collide; leave it whole otherwise.
   std::uint64_t shape_hash_mask = ~std::uint64_t{0};
 
  private:
+  // The group of a line whose shape key is `key`, made when new.
+  std::uint32_t group_of(std::string_view line, std::string_view key);
   std::string_view shape_key_of(std::size_t group) const;
   void grow_slots();
 
   std::vector<TemplateGroup> groups_;
+  std::uint64_t entry_count_ = 0;
+  std::uint64_t content_bytes_ = 0;
   // Groups are found by their template's shape key (an encoding of its
   // literal texts and variable kinds that two token lists share exactly when
   // they match the same template) in an open-addressing table, probed by the
@@ -127,6 +139,21 @@ class TemplateExtractor {
     std::uint32_t group = 0;  // group position + 1, or 0 when free
   };
   std::vector<Slot> slots_;
+  std::uint64_t seed_;
+
+  // The last scanned line, its group and its texts at the variables. Equal
+  // lines cut into equal tokens, so a later entry whose first line equals it
+  // joins the same group, with its texts at the same offsets within the
+  // line; runs of equal lines are common (blank lines, repeated messages)
+  // and skip the scan.
+  std::string_view scanned_line_;
+  std::uint32_t scanned_group_ = 0;
+  std::vector<std::string_view> scanned_texts_;
+  // Scratch: the texts of an equal line, the shape key, the tokens of a
+  // new group's line.
+  std::vector<std::string_view> rebased_texts_;
+  std::vector<char> key_buffer_;
+  std::vector<Token> tokens_;
 };
 
 }  // namespace morvane

@@ -43,10 +43,10 @@ Result<PipelineInput> parse_json_input(std::string_view input) {
   return PipelineInput{PipelineInput::JsonValues{std::move(values).value()}};
 }
 
-Result<PipelineInput> parse_text_input(std::string_view input, const EntryParser& parser) {
-  std::vector<Entry> entries = parser.parse(input);
-  if (entries.empty()) return Error{"Input is empty"};
-  return PipelineInput{PipelineInput::Entries{std::move(entries)}};
+// Only an empty text has no entries.
+Result<PipelineInput> text_input(std::string_view input, const EntryParser& parser) {
+  if (input.empty()) return Error{"Input is empty"};
+  return PipelineInput{PipelineInput::Lines{input, parser}};
 }
 
 // The input text as the data of the pipeline, by its kind.
@@ -54,19 +54,20 @@ Result<PipelineInput> parse_input(std::string_view input, const InputFormat& for
   auto parser = entry_parser_for(format);
   if (!parser.ok()) return std::move(parser).take_error();
   if (!parser.value()) return parse_json_input(input);
-  return parse_text_input(input, *parser.value());
+  return text_input(input, *parser.value());
 }
 
 // ---- Line and block input -----------------------------------------------------
 
-Result<AnalysisOutput> analyse_entries(std::vector<Entry> entries, const AppliedPipeline& choice,
-                                       const ProcessOptions& options, std::optional<std::string> input_file) {
+Result<AnalysisOutput> analyse_lines(const PipelineInput::Lines& lines, const AppliedPipeline& choice,
+                                     const ProcessOptions& options, std::optional<std::string> input_file) {
   if (choice.group_by) {
     const auto slot = parse_slot_selector(*choice.group_by);
     if (!slot) {
       return Error{"group_by(." + *choice.group_by +
                    ") requires JSON input; use group_by(slot[N]) for line/block format"};
     }
+    const std::vector<Entry> entries = lines.parser.parse(lines.text);
     const SlotGroups groups = partition_by_slot(entries, *slot);
     OutputBuilder builder{options.budget, {}, std::move(input_file)};
     return std::move(builder).build_from_entry_slot_groups(*slot, groups.groups, groups.ungrouped, entries);
@@ -74,14 +75,16 @@ Result<AnalysisOutput> analyse_entries(std::vector<Entry> entries, const Applied
   switch (choice.algorithm.kind) {
     case Algorithm::Kind::Summarize:
     case Algorithm::Kind::Patterns: {
+      // The templates take the entries one by one as the parser cuts them.
       TemplateExtractor extractor;
-      extractor.process(entries);
-      OutputBuilder builder{options.budget, std::move(entries), std::nullopt};
-      return std::move(builder).build_from_templates(extractor);
+      extractor.process(lines.text, lines.parser);
+      OutputBuilder builder{options.budget, {}, std::nullopt};
+      return std::move(builder).build_from_templates(std::move(extractor));
     }
     case Algorithm::Kind::Similar: {
       EditDistanceClusterer clusterer;
       clusterer.threshold = choice.algorithm.threshold;
+      std::vector<Entry> entries = lines.parser.parse(lines.text);
       clusterer.process(entries);
       OutputBuilder builder{options.budget, std::move(entries), std::nullopt};
       return std::move(builder).build_from_clusters(clusterer);
@@ -90,6 +93,7 @@ Result<AnalysisOutput> analyse_entries(std::vector<Entry> entries, const Applied
       // An n-gram of no words matches every entry alike and scores nothing.
       if (options.ngram_size == 0) return Error{"ngram_size must be at least 1"};
       NgramOutlierDetector detector(options.ngram_size, options.outlier_threshold);
+      std::vector<Entry> entries = lines.parser.parse(lines.text);
       detector.process(entries);
       OutputBuilder builder{options.budget, std::move(entries), std::nullopt};
       return std::move(builder).build_from_ngrams(detector);
@@ -171,8 +175,8 @@ Result<AnalysisOutput> process_to_output(std::string_view input, const ProcessOp
   auto output = std::visit(
       [&](auto& held) -> Result<AnalysisOutput> {
         using Held = std::decay_t<decltype(held)>;
-        if constexpr (std::is_same_v<Held, PipelineInput::Entries>) {
-          return analyse_entries(std::move(held.entries), choice, options, std::move(input_file));
+        if constexpr (std::is_same_v<Held, PipelineInput::Lines>) {
+          return analyse_lines(held, choice, options, std::move(input_file));
         } else {
           return analyse_values(std::move(held.values), choice, options, std::move(input_file));
         }

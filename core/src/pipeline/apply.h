@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "input/entry.h"
+#include "input/entry_parser.h"
 #include "input/keyed_groups.h"
 #include "json/value.h"
 #include "morvane/result.h"
@@ -22,10 +22,12 @@ struct PipelineInput {
   struct JsonValues {
     std::vector<json::Value> values;
   };
-  struct Entries {
-    std::vector<Entry> entries;
+  // Line or block text, cut into entries by the analysis that reads them.
+  struct Lines {
+    std::string_view text;
+    EntryParser parser;
   };
-  std::variant<JsonValues, Entries> data;
+  std::variant<JsonValues, Lines> data;
 };
 
 struct AppliedPipeline {
@@ -37,7 +39,7 @@ struct AppliedPipeline {
 };
 
 // Runs the stages left to right. Fails only on a data stage (path selection,
-// del, where) over entries.
+// del, where) over lines.
 Result<AppliedPipeline> apply_pipeline(std::vector<Stage> stages, PipelineInput input);
 
 // The where test: the leaf at `path` (objects only) compared with `x`.

@@ -33,7 +33,7 @@ struct OutputBuilder {
   std::vector<Entry> entries;
   std::optional<std::string> input_file;
 
-  AnalysisOutput build_from_templates(const TemplateExtractor& extractor) &&;
+  AnalysisOutput build_from_templates(TemplateExtractor&& extractor) &&;
   AnalysisOutput build_from_clusters(const EditDistanceClusterer& clusterer) &&;
   AnalysisOutput build_from_value_groups(const std::string& field, const KeyedGroups& groups,
                                          const std::vector<std::size_t>& ungrouped,

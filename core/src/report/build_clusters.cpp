@@ -44,10 +44,12 @@ AnalysisOutput OutputBuilder::build_from_clusters(const EditDistanceClusterer& c
     largest = std::max<std::uint64_t>(largest, clusters[i].members.size());
   }
 
-  std::vector<OutlierOutput> outliers = rare_pattern_outliers(
-      entries, clusters, [](const Cluster& c) -> const std::vector<std::uint64_t>& { return c.members; });
+  std::vector<OutlierOutput> outliers =
+      rare_pattern_outliers(clusters, total, [this](const Cluster& c) -> const Entry* {
+        return c.members.size() == 1 && c.members.front() < entries.size() ? &entries[c.members.front()] : nullptr;
+      });
 
-  const double ratio = calculate_reduction_ratio(entries, groups);
+  const double ratio = calculate_reduction_ratio(content_bytes(entries), groups);
   return finish_grouped(*this, "edit_distance_clustering", total, ratio, largest, std::move(groups),
                         std::move(outliers));
 }

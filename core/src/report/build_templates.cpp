@@ -14,47 +14,51 @@ constexpr std::size_t kSampleValues = 5;
 // Line numbers shown per sample: those of the group's first members.
 constexpr std::size_t kSampleLineNumbers = 3;
 
-GroupOutput group_output(const TemplateGroup& group, std::size_t position, const std::vector<Entry>& entries) {
+static_assert(kSampleValues <= TemplateGroup::kKeptMembers && kSampleLineNumbers <= TemplateGroup::kKeptMembers);
+
+GroupOutput group_output(TemplateGroup& group, std::size_t position, std::uint64_t total) {
   GroupOutput out;
   out.id = make_id("group_", position);
   out.name = group.derive_name();
   out.pattern = group.template_.pattern;
-  out.count = group.entry_indices.size();
-  out.percentage = percentage(out.count, entries.size());
-  if (!group.entry_indices.empty() && group.entry_indices.front() < entries.size()) {
+  out.count = group.count;
+  out.percentage = percentage(out.count, total);
+  const std::vector<Entry>& members = group.first_members;
+  if (!members.empty()) {
     SampleEntry sample;
-    sample.content = entries[group.entry_indices.front()].content();
-    const std::size_t shown = std::min(group.entry_indices.size(), kSampleLineNumbers);
-    sample.line_numbers = first_line_numbers(
-        entries, std::vector<std::size_t>(group.entry_indices.begin(), group.entry_indices.begin() + shown));
-    const std::size_t members = std::min(group.entry_indices.size(), kSampleValues);
+    sample.content = members.front().content();
+    for (std::size_t m = 0; m < members.size() && m < kSampleLineNumbers; ++m) {
+      sample.line_numbers.push_back(members[m].first_line_number());
+    }
+    const std::size_t shown = std::min(members.size(), kSampleValues);
     sample.variable_values.reserve(group.variable_count());
     for (std::size_t k = 0; k < group.variable_count(); ++k) {
       std::vector<std::string> first;
-      for (std::size_t m = 0; m < members; ++m) first.emplace_back(group.variable_value(k, m));
+      for (std::size_t m = 0; m < shown; ++m) first.emplace_back(group.variable_value(k, m));
       sample.variable_values.emplace_back(make_id("var_", k), std::move(first));
     }
     out.samples.push_back(std::move(sample));
   }
-  out.line_ranges = line_ranges(entries, group.entry_indices);
+  out.line_ranges = std::move(group.line_ranges);
   return out;
 }
 
 }  // namespace
 
-AnalysisOutput OutputBuilder::build_from_templates(const TemplateExtractor& extractor) && {
-  const std::uint64_t total = entries.size();
-  const std::vector<const TemplateGroup*> ranked = extractor.get_groups();
+AnalysisOutput OutputBuilder::build_from_templates(TemplateExtractor&& extractor) && {
+  const std::uint64_t total = extractor.entry_count();
+  const std::uint64_t input_bytes = extractor.content_bytes();
+  std::vector<TemplateGroup> ranked = std::move(extractor).ranked_groups();
 
   std::vector<GroupOutput> groups;
   groups.reserve(ranked.size());
-  for (std::size_t i = 0; i < ranked.size(); ++i) groups.push_back(group_output(*ranked[i], i, entries));
+  for (std::size_t i = 0; i < ranked.size(); ++i) groups.push_back(group_output(ranked[i], i, total));
 
   std::vector<OutlierOutput> outliers = rare_pattern_outliers(
-      entries, ranked, [](const TemplateGroup* g) -> const std::vector<std::uint32_t>& { return g->entry_indices; });
+      ranked, total, [](const TemplateGroup& g) { return g.count == 1 ? &g.first_members.front() : nullptr; });
 
-  const double ratio = calculate_reduction_ratio(entries, groups);
-  const std::uint64_t largest = ranked.empty() ? 0 : ranked.front()->entry_indices.size();
+  const double ratio = calculate_reduction_ratio(input_bytes, groups);
+  const std::uint64_t largest = ranked.empty() ? 0 : ranked.front().count;
   return finish_grouped(*this, "template_extraction", total, ratio, largest, std::move(groups), std::move(outliers));
 }
 

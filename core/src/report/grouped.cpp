@@ -6,17 +6,20 @@
 
 namespace morvane {
 
-double calculate_reduction_ratio(const std::vector<Entry>& entries, const std::vector<GroupOutput>& groups) {
-  if (entries.empty()) return 0.0;
-  std::uint64_t input = 0;
-  for (const Entry& e : entries) input += e.content_size();
-  if (input == 0) return 0.0;
+std::uint64_t content_bytes(const std::vector<Entry>& entries) {
+  std::uint64_t bytes = 0;
+  for (const Entry& e : entries) bytes += e.content_size();
+  return bytes;
+}
+
+double calculate_reduction_ratio(std::uint64_t input_bytes, const std::vector<GroupOutput>& groups) {
+  if (input_bytes == 0) return 0.0;
   std::uint64_t output = 0;
   for (const GroupOutput& g : groups) {
     output += g.pattern.size() + 8;
     for (const SampleEntry& s : g.samples) output += s.content.size();
   }
-  return static_cast<double>(output) / static_cast<double>(input);
+  return static_cast<double>(output) / static_cast<double>(input_bytes);
 }
 
 AnalysisOutput finish_grouped(OutputBuilder& builder, std::string algorithm, std::uint64_t total,

@@ -11,26 +11,27 @@
 
 namespace morvane {
 
+// The entries' content bytes, summed.
+std::uint64_t content_bytes(const std::vector<Entry>& entries);
+
 // Size of the groups' texts over the size of the entries' texts: the sum,
 // per group, of its pattern's bytes, its samples' content bytes and 8, over
-// the sum of the entries' content bytes. 0.0 without entries or input bytes.
-double calculate_reduction_ratio(const std::vector<Entry>& entries, const std::vector<GroupOutput>& groups);
+// `input_bytes`, the entries' content bytes. 0.0 without input bytes.
+double calculate_reduction_ratio(std::uint64_t input_bytes, const std::vector<GroupOutput>& groups);
 
 // The outliers of the template and cluster builds: for every group of
-// exactly one member inside the entry list, in group order, "outlier_<n>"
-// with that entry's text and first line number, the reason "rare_pattern"
-// and the score 1 / (number of entries). `members_of(group)` gives a group's
-// member positions.
-template <class Groups, class MembersOf>
-std::vector<OutlierOutput> rare_pattern_outliers(const std::vector<Entry>& entries, const Groups& groups,
-                                                 MembersOf members_of) {
+// exactly one member, in group order, "outlier_<n>" with that entry's text
+// and first line number, the reason "rare_pattern" and the score
+// 1 / `total` (the number of entries). `sole_member(group)` gives the
+// group's one member, or nullptr for a group of any other size.
+template <class Groups, class SoleMember>
+std::vector<OutlierOutput> rare_pattern_outliers(const Groups& groups, std::uint64_t total, SoleMember sole_member) {
   std::vector<OutlierOutput> outliers;
   for (const auto& group : groups) {
-    const auto& members = members_of(group);
-    if (members.size() != 1 || members.front() >= entries.size()) continue;
-    const Entry& entry = entries[members.front()];
-    outliers.push_back({make_id("outlier_", outliers.size()), entry.content(), entry.first_line_number(),
-                        "rare_pattern", 1.0 / static_cast<double>(entries.size())});
+    const Entry* entry = sole_member(group);
+    if (entry == nullptr) continue;
+    outliers.push_back({make_id("outlier_", outliers.size()), entry->content(), entry->first_line_number(),
+                        "rare_pattern", 1.0 / static_cast<double>(total)});
   }
   return outliers;
 }

@@ -30,13 +30,19 @@ class LineEntries {
   std::vector<Entry> entries_;
 };
 
-// A group as text: "pattern | 0 1 | var_0: 42 7".
+// A group as text: "pattern | 1 2 | var_0: 42 7", with its members' line
+// numbers and its kept members' texts, and its count where the numbers do
+// not give it.
 std::string show(const TemplateGroup& g) {
   std::string out = g.template_.pattern + " |";
-  for (std::size_t i : g.entry_indices) out += " " + std::to_string(i);
+  std::uint64_t numbers = 0;
+  for (const auto& [first, last] : g.line_ranges) {
+    for (std::uint64_t n = first; n <= last; ++n, ++numbers) out += " " + std::to_string(n);
+  }
+  if (numbers != g.count) out += " (count " + std::to_string(g.count) + ")";
   for (std::size_t k = 0; k < g.variable_count(); ++k) {
     out += " | var_" + std::to_string(k) + ":";
-    for (std::size_t m = 0; m < g.entry_indices.size(); ++m) out += " " + std::string(g.variable_value(k, m));
+    for (std::size_t m = 0; m < g.first_members.size(); ++m) out += " " + std::string(g.variable_value(k, m));
   }
   return out;
 }
@@ -53,19 +59,19 @@ TEST(TemplateExtractor, GroupsLinesOfExactlyTheSameShape) {
     std::vector<std::string> groups;
   };
   const Case cases[] = {
-      {{"user 42 logged in", "user 7 logged in"}, {"user <NUM> logged in | 0 1 | var_0: 42 7"}},
+      {{"user 42 logged in", "user 7 logged in"}, {"user <NUM> logged in | 1 2 | var_0: 42 7"}},
       {{"user 42 logged in", "user  42 logged in"},
-       {"user <NUM> logged in | 0 | var_0: 42", "user  <NUM> logged in | 1 | var_0: 42"}},
-      {{"a\tb", "a b"}, {"a b | 0 1"}},
-      {{"took 5ms", "took 5"}, {"took <DURATION> | 0 | var_0: 5ms", "took <NUM> | 1 | var_0: 5"}},
-      {{"status=ok", "status=fail"}, {"status=ok | 0", "status=fail | 1"}},
-      {{std::string("a\0b", 3), "ab", "a b", std::string("a\0b", 3)}, {"ab | 0 3", "ab | 1", "a b | 2"}},
-      {{"", "x", ""}, {" | 0 2", "x | 1"}},
+       {"user <NUM> logged in | 1 | var_0: 42", "user  <NUM> logged in | 2 | var_0: 42"}},
+      {{"a\tb", "a b"}, {"a b | 1 2"}},
+      {{"took 5ms", "took 5"}, {"took <DURATION> | 1 | var_0: 5ms", "took <NUM> | 2 | var_0: 5"}},
+      {{"status=ok", "status=fail"}, {"status=ok | 1", "status=fail | 2"}},
+      {{std::string("a\0b", 3), "ab", "a b", std::string("a\0b", 3)}, {"ab | 1 4", "ab | 2", "a b | 3"}},
+      {{"", "x", ""}, {" | 1 3", "x | 2"}},
       {{"at 10:00:00 from 10.0.0.1", "at 2024-01-01 from ::1", "at 11:00:00 from 10.0.0.2"},
-       {"at <TIME> from <IP> | 0 2 | var_0: 10:00:00 11:00:00 | var_1: 10.0.0.1 10.0.0.2",
-        "at <DATE> from ::1 | 1 | var_0: 2024-01-01"}},
+       {"at <TIME> from <IP> | 1 3 | var_0: 10:00:00 11:00:00 | var_1: 10.0.0.1 10.0.0.2",
+        "at <DATE> from ::1 | 2 | var_0: 2024-01-01"}},
       {{"[10:00:00] ERROR: connection refused (code 42)"},
-       {"[<TIME>] ERROR: connection refused (code <NUM>) | 0 | var_0: 10:00:00 | var_1: 42"}},
+       {"[<TIME>] ERROR: connection refused (code <NUM>) | 1 | var_0: 10:00:00 | var_1: 42"}},
   };
   for (const Case& c : cases) {
     const LineEntries input(c.lines);
@@ -89,7 +95,7 @@ TEST(TemplateExtractor, WordsOfEveryLengthAreComparedWhole) {
         TemplateExtractor extractor;
         extractor.process(input.entries());
         EXPECT_EQ(show_groups(extractor),
-                  (std::vector<std::string>{"w " + a + rest + " | 0 2", "w " + b + rest + " | 1"}))
+                  (std::vector<std::string>{"w " + a + rest + " | 1 3", "w " + b + rest + " | 2"}))
             << n << " " << at << " " << rest;
       }
     }
@@ -104,7 +110,7 @@ TEST(TemplateExtractor, OnlyTheFirstLineOfABlockEntryCounts) {
   extractor.process(entries);
   EXPECT_EQ(show_groups(extractor),
             (std::vector<std::string>{
-                "<DATE> <TIME> start | 0 1 | var_0: 2024-01-01 2024-01-02 | var_1: 10:00:00 11:00:00"}));
+                "<DATE> <TIME> start | 1 3 | var_0: 2024-01-01 2024-01-02 | var_1: 10:00:00 11:00:00"}));
 }
 
 TEST(TemplateExtractor, RanksGroupsByCountKeepingCreationOrderForTies) {
@@ -113,7 +119,7 @@ TEST(TemplateExtractor, RanksGroupsByCountKeepingCreationOrderForTies) {
   TemplateExtractor extractor;
   extractor.process(input.entries());
   std::vector<std::string> ranked;
-  for (const TemplateGroup* g : extractor.get_groups()) ranked.push_back(g->template_.pattern);
+  for (const TemplateGroup& g : std::move(extractor).ranked_groups()) ranked.push_back(g.template_.pattern);
   EXPECT_EQ(ranked, (std::vector<std::string>{"b", "c", "d", "a"}));
 }
 
@@ -166,6 +172,15 @@ std::string random_template_line(std::mt19937_64& rng) {
   return line;
 }
 
+// The texts of the typed tokens, in order.
+std::vector<std::string_view> variable_texts(const std::vector<Token>& tokens) {
+  std::vector<std::string_view> texts;
+  for (const Token& t : tokens) {
+    if (t.kind != TokenKind::Word && t.kind < TokenKind::Whitespace) texts.push_back(t.text);
+  }
+  return texts;
+}
+
 // The groups by a scan of the groups so far for the first whose template
 // matches.
 std::vector<TemplateGroup> first_fit_groups(const std::vector<Entry>& entries) {
@@ -184,7 +199,7 @@ std::vector<TemplateGroup> first_fit_groups(const std::vector<Entry>& entries) {
       plain.back().template_ = Template::from_tokens(tokens);
       match = &plain.back();
     }
-    match->add_entry(i, tokens);
+    match->add_member(entries[i], variable_texts(tokens));
   }
   return plain;
 }
@@ -237,7 +252,7 @@ TEST(TemplateExtractor, EqualLinesGiveTheSameGroupsAsTheFirstFitScanWithTextsInT
     for (std::size_t g = 0; g < plain.size(); ++g) {
       const TemplateGroup& group = extractor.groups()[g];
       ASSERT_EQ(show(group), show(plain[g])) << text;
-      for (std::size_t m = 0; m < group.entry_indices.size(); ++m) {
+      for (std::size_t m = 0; m < group.first_members.size(); ++m) {
         for (std::size_t k = 0; k < group.variable_count(); ++k) {
           EXPECT_EQ(group.variable_value(k, m).data(), plain[g].variable_value(k, m).data()) << text;
         }
@@ -250,23 +265,59 @@ TEST(TemplateExtractor, AccountsForEveryEntryOfTheLogsOnceWithItsValues) {
   const auto logs = testing::read_logs();
   if (logs.empty()) GTEST_SKIP() << "no logs in " << MORVANE_DATA_DIR;
   for (const auto& [file, text] : logs) {
-    const std::vector<Entry> entries = EntryParser(ParseMode::Line).parse(text);
+    const EntryParser parser(ParseMode::Line);
+    const std::vector<Entry> entries = parser.parse(text);
     TemplateExtractor extractor;
     extractor.process(entries);
+    EXPECT_EQ(extractor.entry_count(), entries.size()) << file;
     std::vector<int> seen(entries.size());
-    for (const TemplateGroup* g : extractor.get_groups()) {
-      ASSERT_EQ(g->value_starts.size(), g->variable_count() != 0 ? g->entry_indices.size() : 0) << file;
-      for (std::size_t m = 0; m < g->entry_indices.size(); ++m) {
-        const std::size_t i = g->entry_indices[m];
-        ++seen[i];
-        const std::vector<Token> tokens = Tokenizer::tokenize(entries[i].line(0));
-        ASSERT_TRUE(g->template_.matches(tokens)) << file << " " << i;
-        for (std::size_t k = 0; k < g->variable_count(); ++k) {
-          ASSERT_EQ(g->variable_value(k, m), tokens[g->template_.variable_positions[k]].text) << file << " " << i;
+    for (const TemplateGroup& g : extractor.groups()) {
+      std::uint64_t members = 0;
+      for (const auto& [first, last] : g.line_ranges) {
+        for (std::uint64_t n = first; n <= last; ++n, ++members) {
+          ++seen[n - 1];
+          const std::vector<Token> tokens = Tokenizer::tokenize(entries[n - 1].line(0));
+          ASSERT_TRUE(g.template_.matches(tokens)) << file << " " << n;
+          if (members >= g.first_members.size()) continue;
+          ASSERT_EQ(g.first_members[members].first_line_number(), n) << file;
+          for (std::size_t k = 0; k < g.variable_count(); ++k) {
+            ASSERT_EQ(g.variable_value(k, members), tokens[g.template_.variable_positions[k]].text) << file << " " << n;
+          }
         }
       }
+      EXPECT_EQ(members, g.count) << file;
+      EXPECT_EQ(g.first_members.size(), std::min<std::uint64_t>(g.count, TemplateGroup::kKeptMembers)) << file;
     }
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(entries.size())) << file;
+  }
+}
+
+TEST(TemplateExtractor, TakesTheTextAsTheParserCutsItWithoutAListOfEntries) {
+  // Line and block modes, with and without a pattern, on the logs and on
+  // text whose entries span several lines.
+  auto texts = testing::read_logs();
+  texts.emplace_back("generated", "2024-01-01 10:00:00 a 1\n  more\nstill\n2024-01-01 10:00:01 a 2\n\nx\n");
+  const EntryParser line(ParseMode::Line);
+  const EntryParser block(ParseMode::Block);
+  const EntryParser starts_with_a = block.with_entry_pattern("^a").value();
+  for (const auto& [file, text] : texts) {
+    for (const EntryParser* parser : {&line, &block, &starts_with_a}) {
+      const std::vector<Entry> entries = parser->parse(text);
+      TemplateExtractor listed;
+      listed.process(entries);
+      TemplateExtractor streamed;
+      streamed.process(text, *parser);
+      EXPECT_EQ(show_groups(streamed), show_groups(listed)) << file;
+      for (std::size_t g = 0; g < listed.groups().size() && g < streamed.groups().size(); ++g) {
+        const auto& kept = listed.groups()[g].first_members;
+        ASSERT_EQ(streamed.groups()[g].first_members.size(), kept.size()) << file;
+        for (std::size_t m = 0; m < kept.size(); ++m) {
+          EXPECT_EQ(streamed.groups()[g].first_members[m].content(), kept[m].content()) << file;
+        }
+      }
+      EXPECT_EQ(streamed.entry_count(), listed.entry_count()) << file;
+      EXPECT_EQ(streamed.content_bytes(), listed.content_bytes()) << file;
+    }
   }
 }
 

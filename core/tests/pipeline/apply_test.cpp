@@ -194,14 +194,9 @@ TEST(PipelineApply, OptionStagesLastOfEachKindWins) {
   }
 }
 
-TEST(PipelineApply, EntriesRefuseDataStagesAndKeepOptions) {
+TEST(PipelineApply, LinesRefuseDataStagesAndKeepOptions) {
   const std::string text = "first line\nsecond line";
-  auto entries = [&] {
-    std::vector<Entry> e;
-    e.push_back(Entry::from_line(std::string_view(text).substr(0, 10), 1));
-    e.push_back(Entry::from_line(std::string_view(text).substr(11), 2));
-    return PipelineInput{PipelineInput::Entries{std::move(e)}};
-  };
+  auto lines = [&] { return PipelineInput{PipelineInput::Lines{text, EntryParser(ParseMode::Block)}}; };
   const struct {
     std::string pipeline;
     std::string message;
@@ -213,19 +208,18 @@ TEST(PipelineApply, EntriesRefuseDataStagesAndKeepOptions) {
       {"summarize | where(.a == 1) | .b", "where() is only valid for JSON input"},
   };
   for (const auto& c : refusals) {
-    auto r = apply_pipeline(stages_of(c.pipeline), entries());
+    auto r = apply_pipeline(stages_of(c.pipeline), lines());
     ASSERT_FALSE(r.ok()) << c.pipeline;
     EXPECT_EQ(r.error(), c.message);
   }
   for (const std::string pipeline :
        {"group_by(.k)", "label(.k)", "top(5)", "summarize | similar(0.2) | patterns", "outliers | schemas | subtree"}) {
-    auto r = apply_pipeline(stages_of(pipeline), entries());
+    auto r = apply_pipeline(stages_of(pipeline), lines());
     ASSERT_TRUE(r.ok()) << pipeline;
-    const auto& kept = std::get<PipelineInput::Entries>(r.value().input.data).entries;
-    ASSERT_EQ(kept.size(), 2u);
-    EXPECT_EQ(kept[0].content(), "first line");
-    EXPECT_EQ(kept[1].content(), "second line");
-    EXPECT_EQ(kept[1].first_line_number(), 2u);
+    const auto& kept = std::get<PipelineInput::Lines>(r.value().input.data);
+    EXPECT_EQ(kept.text.data(), text.data());
+    EXPECT_EQ(kept.text.size(), text.size());
+    EXPECT_EQ(kept.parser.mode, ParseMode::Block);
   }
 }
 

@@ -32,8 +32,7 @@ class Input {
     extractor.process(entries_);
     OutputBuilder builder;
     builder.budget = budget;
-    builder.entries = entries_;
-    return std::move(builder).build_from_templates(extractor);
+    return std::move(builder).build_from_templates(std::move(extractor));
   }
 
  private:
