@@ -105,7 +105,7 @@ BENCHMARK(BM_TokenizeClassify)->Unit(benchmark::kMillisecond)->Apply(fastest_of_
 BENCHMARK(BM_TemplateExtraction)->Unit(benchmark::kMillisecond)->Apply(fastest_of_five);
 BENCHMARK(BM_ProcessLine)->Unit(benchmark::kMillisecond)->Apply(fastest_of_five);
 
-// Peak heap bytes of one whole extraction (entries, groups, document)
+// Peak heap bytes of one whole extraction (groups, document)
 // beyond the input text. Everything it allocates is freed within it.
 void report_memory() {
   const std::string& text = input();
