@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 
@@ -218,9 +219,15 @@ void TemplateExtractor::grow_slots() {
 }
 
 std::vector<TemplateGroup> TemplateExtractor::ranked_groups() && {
-  std::vector<TemplateGroup> ranked = std::move(groups_);
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [](const TemplateGroup& a, const TemplateGroup& b) { return a.count > b.count; });
+  // Positions are sorted, and each group then moved once.
+  std::vector<std::uint32_t> order(groups_.size());
+  std::iota(order.begin(), order.end(), std::uint32_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [this](std::uint32_t a, std::uint32_t b) { return groups_[a].count > groups_[b].count; });
+  std::vector<TemplateGroup> ranked;
+  ranked.reserve(order.size());
+  for (const std::uint32_t g : order) ranked.push_back(std::move(groups_[g]));
+  groups_.clear();
   return ranked;
 }
 
