@@ -96,12 +96,11 @@ class TemplateExtractor {
  public:
   TemplateExtractor();
 
-  // Groups an entry by the template of its first line. Entries come in line
-  // order; their text must outlive the extractor.
-  void add(const Entry& entry);
-  // add for each entry.
+  // Groups the entries by the template of their first line. Entries come in
+  // line order; their text must outlive the extractor.
   void process(const std::vector<Entry>& entries);
-  // add for each entry that `parser` cuts from `text`, with no list of them.
+  // process over the entries that `parser` cuts from `text`, taken one by
+  // one with no list of them.
   void process(std::string_view text, const EntryParser& parser);
 
   // The entries added, and their content bytes summed.
@@ -119,6 +118,8 @@ class TemplateExtractor {
   std::uint64_t shape_hash_mask = ~std::uint64_t{0};
 
  private:
+  // Groups one entry.
+  void add(const Entry& entry);
   // The group of a line whose shape key is `key`, made when new.
   std::uint32_t group_of(std::string_view line, std::string_view key);
   std::string_view shape_key_of(std::size_t group) const;
