@@ -186,6 +186,10 @@ std::uint32_t TemplateExtractor::group_of(std::string_view line, std::string_vie
   TemplateGroup& group = groups_.emplace_back();
   Tokenizer::tokenize_into(line, tokens_);
   group.template_ = Template::from_tokens(tokens_);
+  // At their full size at once: the blocks that growing them would free
+  // scatter the report's small allocations that come after.
+  group.first_members.reserve(TemplateGroup::kKeptMembers);
+  group.first_texts.reserve(TemplateGroup::kKeptMembers * group.variable_count());
   key_starts_.push_back(key_bytes_.size());
   key_bytes_.append(key);
   key_hashes_.push_back(hash);
