@@ -20,7 +20,7 @@ GroupOutput group_output(TemplateGroup& group, std::size_t position, std::uint64
   GroupOutput out;
   out.id = make_id("group_", position);
   out.name = group.derive_name();
-  out.pattern = std::move(group.template_.pattern);
+  out.pattern = group.template_.pattern;
   out.count = group.count;
   out.percentage = percentage(out.count, total);
   const std::vector<Entry>& members = group.first_members;
