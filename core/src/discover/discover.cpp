@@ -40,8 +40,9 @@ ValueType slot_type(TokenKind kind) {
 }
 
 // The fields of the entries' first-line word positions, gathered one entry
-// at a time. It is the scan's sink: each text-carrying token is counted in
-// the field of its slot as it is cut, with no token list in between.
+// at a time. It is the scan's sink: the scan only lists a line's words, and
+// they are then counted in the fields of their slots in one short loop,
+// which keeps the table lookups out of the scan's own loop.
 class SlotWalk {
  public:
   // For the entries of `input`.
@@ -52,12 +53,15 @@ class SlotWalk {
     // An equal line gives equal words, each already among its slot's
     // distinct values (or the slot is full): only their types count.
     if (first_line == previous_) {
-      for (std::size_t i = 0; i < previous_types_.size(); ++i) slots_[i].record_type(previous_types_[i]);
+      for (std::size_t i = 0; i < words_.size(); ++i) slots_[i].record_type(words_[i].type);
       return;
     }
     previous_ = first_line;
-    previous_types_.clear();
+    words_.clear();
     token_scan::scan<true>(first_line, *this);
+    if (words_.size() > slots_.size()) slots_.resize(words_.size());
+    FieldData* slot = slots_.data();
+    for (const Word& w : words_) (slot++)->record_text(w.type, w.text, scratch_, input_end_);
   }
 
   DiscoverOutput report(std::string_view format) const {
@@ -70,12 +74,7 @@ class SlotWalk {
   }
 
   // The scan's sink.
-  void text(TokenKind kind, std::string_view text) {
-    const std::size_t position = previous_types_.size();
-    if (position == slots_.size()) slots_.emplace_back();
-    previous_types_.push_back(slot_type(kind));
-    slots_[position].record_text(previous_types_.back(), text, scratch_, input_end_);
-  }
+  void text(TokenKind kind, std::string_view text) { words_.push_back({slot_type(kind), text}); }
   void blank() {}
   void punctuation(std::string_view) {}
 
@@ -84,9 +83,13 @@ class SlotWalk {
   std::vector<FieldData> slots_;
   std::string scratch_;
   std::uint64_t entry_count_ = 0;
-  // The last first line scanned, and the types of its words by position.
+  struct Word {
+    ValueType type;
+    std::string_view text;
+  };
+  // The last first line scanned, and its words by position.
   std::string_view previous_;
-  std::vector<ValueType> previous_types_;
+  std::vector<Word> words_;
 };
 
 Result<DiscoverOutput> discover_json(std::string_view input) {

@@ -48,7 +48,6 @@ struct FieldData {
   // Observations by type.
   std::array<std::uint64_t, VALUE_TYPE_COUNT> type_counts{};
   DistinctTexts distinct_values;
-  std::uint64_t count = 0;
 
   // Inline, as the slot walk calls it for every word of a log.
   void record(ValueType type, std::string_view sample) {
@@ -82,9 +81,12 @@ struct FieldData {
   // False once the distinct values are full: a sample then changes nothing,
   // so callers may skip making one and call record_type.
   bool takes_samples() const { return distinct_values.size() < MAX_DISTINCT_VALUES; }
-  void record_type(ValueType type) {
-    ++count;
-    ++type_counts[static_cast<std::size_t>(type)];
+  void record_type(ValueType type) { ++type_counts[static_cast<std::size_t>(type)]; }
+  // Observations of any type.
+  std::uint64_t count() const {
+    std::uint64_t n = 0;
+    for (const std::uint64_t c : type_counts) n += c;
+    return n;
   }
 
  private:

@@ -37,7 +37,7 @@ FieldSummary json_field_summary(const std::string& path, const FieldData& data, 
   while (const std::optional<std::string_view> a = nearest_array_path(prefix)) {
     if (const auto it = totals.find(*a); it != totals.end()) {
       if (it->second > 0)
-        s.present_in_pct = std::min(1.0f, static_cast<float>(data.count) / static_cast<float>(it->second));
+        s.present_in_pct = std::min(1.0f, static_cast<float>(data.count()) / static_cast<float>(it->second));
       break;
     }
     prefix = a->substr(0, a->size() - 3);
@@ -49,7 +49,7 @@ FieldSummary slot_field_summary(std::size_t position, const FieldData& data, std
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, position).ptr;
   FieldSummary s = summary_base("slot[" + std::string(digits, end) + "]", data);
-  s.present_in_pct = static_cast<float>(data.count) / static_cast<float>(entry_count);
+  s.present_in_pct = static_cast<float>(data.count()) / static_cast<float>(entry_count);
   return s;
 }
 
