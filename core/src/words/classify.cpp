@@ -33,11 +33,48 @@ inline void optional_fraction(std::string_view s, std::size_t& i) {
   if (byte_is(s, i, '.') && digit_run(s, j)) i = j;
 }
 
+// Whether the 8 ASCII bytes of `x` have the digits at the bytes of
+// `digit_bytes` (bytes of 0xFF) and the byte `c` at all the others.
+constexpr bool shape8(std::uint64_t x, std::uint64_t digit_bytes, char c) {
+  using patterns::detail::bytes_within;
+  const std::uint64_t marks = ~digit_bytes & (bytes::kOnes * static_cast<unsigned char>(c));
+  return (bytes_within(x, '0', '9') & digit_bytes) == (digit_bytes & bytes::kHighBits) && (x & ~digit_bytes) == marks;
+}
+
+// The same shape read from the 8 bytes at `i`: true or false where they
+// are there and ASCII, and none (the characters decide) otherwise.
+enum class Shape8 { Holds, Fails, Unknown };
+inline Shape8 shape8_at(std::string_view s, std::size_t i, std::uint64_t digit_bytes, char c) {
+  if (i + 8 > s.size()) return Shape8::Unknown;
+  const std::uint64_t x = bytes::load8(s.data() + i);
+  if ((x & bytes::kHighBits) != 0) return Shape8::Unknown;
+  return shape8(x, digit_bytes, c) ? Shape8::Holds : Shape8::Fails;
+}
+
+// Advances `i` over "DD:DD:DD".
+inline bool hours_minutes_seconds(std::string_view s, std::size_t& i) {
+  switch (shape8_at(s, i, 0xFFFF00FFFF00FFFF, ':')) {
+    case Shape8::Holds: i += 8; return true;
+    case Shape8::Fails: return false;
+    case Shape8::Unknown: break;
+  }
+  return digits(s, i, 2) && byte_is(s, i, ':') && digits(s, ++i, 2) && byte_is(s, i, ':') && digits(s, ++i, 2);
+}
+
+// Advances `i` over "DDDD-DD-DD".
+inline bool year_month_day(std::string_view s, std::size_t& i) {
+  switch (shape8_at(s, i, 0x00FFFF00FFFFFFFF, '-')) {
+    case Shape8::Holds: i += 8; return digits(s, i, 2);
+    case Shape8::Fails: return false;
+    case Shape8::Unknown: break;
+  }
+  return digits(s, i, 4) && byte_is(s, i, '-') && digits(s, ++i, 2) && byte_is(s, i, '-') && digits(s, ++i, 2);
+}
+
 // Whole word is DDDD-DD-DD.
 bool is_date(std::string_view w) {
   std::size_t i = 0;
-  return digits(w, i, 4) && byte_is(w, i, '-') && digits(w, ++i, 2) && byte_is(w, i, '-') && digits(w, ++i, 2) &&
-         i == w.size();
+  return year_month_day(w, i) && i == w.size();
 }
 
 bool all_lower_hex(std::string_view w) {
@@ -157,10 +194,7 @@ namespace patterns {
 
 std::size_t iso_timestamp_length(std::string_view s, std::size_t start) {
   std::size_t i = start;
-  if (!digits(s, i, 4) || !byte_is(s, i, '-') || !digits(s, ++i, 2) || !byte_is(s, i, '-') || !digits(s, ++i, 2) ||
-      i >= s.size()) {
-    return 0;
-  }
+  if (!year_month_day(s, i) || i >= s.size()) return 0;
   if (s[i] == 'T') {
     ++i;
   } else {
@@ -168,9 +202,7 @@ std::size_t iso_timestamp_length(std::string_view s, std::size_t start) {
     if (!text::is_white_space(d.cp)) return 0;
     i += d.length;
   }
-  if (!digits(s, i, 2) || !byte_is(s, i, ':') || !digits(s, ++i, 2) || !byte_is(s, i, ':') || !digits(s, ++i, 2)) {
-    return 0;
-  }
+  if (!hours_minutes_seconds(s, i)) return 0;
   optional_fraction(s, i);
   if (byte_is(s, i, 'Z')) {
     ++i;
@@ -187,9 +219,7 @@ std::size_t iso_timestamp_length(std::string_view s, std::size_t start) {
 
 std::size_t time_of_day_length(std::string_view s, std::size_t start) {
   std::size_t i = start;
-  if (!digits(s, i, 2) || !byte_is(s, i, ':') || !digits(s, ++i, 2) || !byte_is(s, i, ':') || !digits(s, ++i, 2)) {
-    return 0;
-  }
+  if (!hours_minutes_seconds(s, i)) return 0;
   optional_fraction(s, i);
   return i - start;
 }

@@ -142,10 +142,11 @@ inline PatternKind classify_within(std::string_view line, std::string_view word)
     return (n == 32 || n == 40 || n == 64) ? PatternKind::Identifier : PatternKind::Number;
   }
   // After a lowercase hex digit only a UUID, a hash or an IPv6 address can
-  // follow: 36, 32, 40 or 64 bytes, or a ":" in the word.
+  // follow: 36, 32, 40 or 64 bytes, or a ":" in the word. A single byte
+  // other than a digit is no pattern.
   const bool patterns = first_class == kLowerHex
                             ? n == 32 || n == 36 || n == 40 || n == 64 || !all_bytes<colonless8>(line, word)
-                            : may_start_pattern(first);
+                            : n > 1 && may_start_pattern(first);
   if (patterns) {
     const PatternKind kind = classify_by_patterns(word);
     if (kind != PatternKind::Unclassified) return kind;

@@ -116,6 +116,24 @@ TEST(PatternMatcher, AgreesWithTheRegularExpressionsOnGeneratedWords) {
   for (int i = 0; i < 100000; ++i) expect_same_as_oracle(testing::random_word(rng));
 }
 
+// The dates and times are read 8 ASCII bytes at a time where a word has
+// them, and character by character otherwise: every byte of the shapes
+// changed in turn, and every shortened shape, read both ways.
+TEST(PatternMatcher, AgreesWithTheRegularExpressionsOnEveryChangeOfTheTimeShapes) {
+  const std::string shapes[] = {"2024-01-15T10:30:00.5+05:30", "2024-01-15 10:30:00Z", "2024-01-15", "10:30:00.25"};
+  const std::string replacements[] = {"0", "9", ":", "-", "T", " ", ".", "a", "/", "\xD9\xA4", "\x80"};
+  for (const std::string& shape : shapes) {
+    for (std::size_t length = 1; length <= shape.size(); ++length) expect_same_as_oracle(shape.substr(0, length));
+    for (std::size_t at = 0; at < shape.size(); ++at) {
+      for (const std::string& replacement : replacements) {
+        std::string word = shape;
+        word.replace(at, 1, replacement);
+        expect_same_as_oracle(word);
+      }
+    }
+  }
+}
+
 TEST(PatternMatcher, AgreesWithTheRegularExpressionsOnEveryWordOfTheLogs) {
   const auto logs = testing::read_logs();
   if (logs.empty()) GTEST_SKIP() << "no logs in " << MORVANE_DATA_DIR;
