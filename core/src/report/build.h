@@ -66,15 +66,11 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(std::vector<std
 
 // line_ranges(first_line_numbers(entries, positions)), with no list of the
 // numbers when they come in ascending order (a group's members in arrival
-// order do). One pass checks the order and collects the runs while they are
-// few, as those of a group of neighbouring lines are; past that it only
-// counts them, and a second pass collects them at their exact count, since
-// members far apart give nearly a run each.
+// order do): one pass checks the order and counts the runs, the next
+// collects them.
 template <class Positions>
 std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(const std::vector<Entry>& entries,
                                                                  const Positions& positions) {
-  constexpr std::size_t kCollectedFirst = 1024;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
   std::size_t runs = 0;
   std::uint64_t last = 0;
   for (std::size_t p : positions) {
@@ -83,19 +79,10 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(const std::vect
     if (runs > 0 && n < last) {
       return line_ranges(first_line_numbers(entries, std::vector<std::size_t>(positions.begin(), positions.end())));
     }
-    if (runs == 0 || n != last + 1) {
-      if (++runs <= kCollectedFirst) ranges.emplace_back(n, n);
-    } else if (runs <= kCollectedFirst) {
-      ranges.back().second = n;
-    }
+    runs += runs == 0 || n != last + 1;
     last = n;
   }
-  if (runs <= kCollectedFirst) {
-    // The report keeps the ranges; they take no more room than they need.
-    ranges.shrink_to_fit();
-    return ranges;
-  }
-  ranges.clear();
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
   ranges.reserve(runs);
   for (std::size_t p : positions) {
     if (p >= entries.size()) continue;

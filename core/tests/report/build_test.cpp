@@ -61,7 +61,7 @@ TEST(SharedRules, LineRangesOfEntriesAsOfTheirNumbers) {
   std::mt19937_64 gen(7);
   for (int round = 0; round < 300; ++round) {
     // Entries numbered in order with gaps and repeats, or in any order; some
-    // rounds with more runs than the first pass collects.
+    // rounds with thousands of them.
     std::vector<Entry> entries;
     std::uint64_t n = 1 + gen() % 3;
     for (std::size_t i = 0, size = gen() % (round % 5 == 2 ? 5000 : 12); i < size; ++i) {
