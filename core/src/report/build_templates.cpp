@@ -27,6 +27,7 @@ GroupOutput group_output(TemplateGroup& group, std::size_t position, std::uint64
   if (!members.empty()) {
     SampleEntry sample;
     sample.content = members.front().content();
+    sample.line_numbers.reserve(std::min(members.size(), kSampleLineNumbers));
     for (std::size_t m = 0; m < members.size() && m < kSampleLineNumbers; ++m) {
       sample.line_numbers.push_back(members[m].first_line_number());
     }
@@ -34,6 +35,7 @@ GroupOutput group_output(TemplateGroup& group, std::size_t position, std::uint64
     sample.variable_values.reserve(group.variable_count());
     for (std::size_t k = 0; k < group.variable_count(); ++k) {
       std::vector<std::string> first;
+      first.reserve(shown);
       for (std::size_t m = 0; m < shown; ++m) first.emplace_back(group.variable_value(k, m));
       sample.variable_values.emplace_back(make_id("var_", k), std::move(first));
     }

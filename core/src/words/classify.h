@@ -103,7 +103,7 @@ constexpr bool colonless8(std::uint64_t x) { return bytes_within(x, ':', ':') ==
 // last 8 may overlap the ones before, and a shorter word is read with its
 // neighbours in the line, which become "0" (a digit, not ":").
 template <bool (*Test)(std::uint64_t)>
-bool all_bytes(std::string_view line, std::string_view word) {
+[[gnu::always_inline]] inline bool all_bytes(std::string_view line, std::string_view word) {
   const char* const p = word.data();
   const std::size_t n = word.size();
   if (n >= 8) {
@@ -142,8 +142,15 @@ inline PatternKind classify_within(std::string_view line, std::string_view word)
     return (n == 32 || n == 40 || n == 64) ? PatternKind::Identifier : PatternKind::Number;
   }
   // After a lowercase hex digit only a UUID, a hash or an IPv6 address can
-  // follow: 36, 32, 40 or 64 bytes, or a ":" in the word. A single byte
-  // other than a digit is no pattern.
+  // follow: 36, 32, 40 or 64 bytes, or a ":" in the word. Each of them, and
+  // a run of hex digits, has a hex digit or ":" second, so a word without
+  // one can only be a name. A single byte other than a digit is no pattern.
+  if (first_class == kLowerHex && n > 1) {
+    const auto second = static_cast<unsigned char>(word[1]);
+    if ((byte_classes[second] & (kDigit | kLowerHex | kUpperHex)) == 0 && second != ':') {
+      return n == 3 && is_day_or_month_name(word) ? PatternKind::Timestamp : PatternKind::Unclassified;
+    }
+  }
   const bool patterns = first_class == kLowerHex
                             ? n == 32 || n == 36 || n == 40 || n == 64 || !all_bytes<colonless8>(line, word)
                             : n > 1 && may_start_pattern(first);

@@ -134,6 +134,24 @@ TEST(PatternMatcher, AgreesWithTheRegularExpressionsOnEveryChangeOfTheTimeShapes
   }
 }
 
+// A word that starts with a lowercase hex digit is ruled out of every test
+// but the names by its second byte: every second byte after each of them,
+// in words whose other bytes could make a name, a hash, a UUID, an IPv6
+// address or a run of hex digits.
+TEST(PatternMatcher, AgreesWithTheRegularExpressionsOnEverySecondByteAfterALowercaseHexDigit) {
+  const std::string rests[] = {
+      "",   "c",  "g", "1", "ef01234", std::string(30, 'a'), std::string(38, '0'), "000000-0000-0000-0000-000000000000",
+      ":1", "::1"};
+  for (char first = 'a'; first <= 'f'; ++first) {
+    for (int second = 0; second < 256; ++second) {
+      for (const std::string& rest : rests) {
+        std::string word{first, static_cast<char>(second)};
+        expect_same_as_oracle(word + rest);
+      }
+    }
+  }
+}
+
 TEST(PatternMatcher, AgreesWithTheRegularExpressionsOnEveryWordOfTheLogs) {
   const auto logs = testing::read_logs();
   if (logs.empty()) GTEST_SKIP() << "no logs in " << MORVANE_DATA_DIR;
