@@ -80,6 +80,11 @@ inline bool may_start_pattern(unsigned char first) {
   return (byte_classes[first] & (kDigit | kLowerHex | kNonAscii)) != 0 || first == ':' || first == '-';
 }
 
+// Whether `c` is an ASCII hex digit, of either case, or ":".
+inline bool is_hex_or_colon(unsigned char c) {
+  return (byte_classes[c] & (kDigit | kLowerHex | kUpperHex)) != 0 || c == ':';
+}
+
 // Word-at-a-time tests over a word of a line.
 namespace detail {
 
@@ -142,18 +147,13 @@ inline PatternKind classify_within(std::string_view line, std::string_view word)
     return (n == 32 || n == 40 || n == 64) ? PatternKind::Identifier : PatternKind::Number;
   }
   // After a lowercase hex digit only a UUID, a hash or an IPv6 address can
-  // follow: 36, 32, 40 or 64 bytes, or a ":" in the word. Each of them, and
-  // a run of hex digits, has a hex digit or ":" second, so a word without
-  // one can only be a name. A single byte other than a digit is no pattern.
-  if (first_class == kLowerHex && n > 1) {
-    const auto second = static_cast<unsigned char>(word[1]);
-    if ((byte_classes[second] & (kDigit | kLowerHex | kUpperHex)) == 0 && second != ':') {
-      return n == 3 && is_day_or_month_name(word) ? PatternKind::Timestamp : PatternKind::Unclassified;
-    }
-  }
-  const bool patterns = first_class == kLowerHex
-                            ? n == 32 || n == 36 || n == 40 || n == 64 || !all_bytes<colonless8>(line, word)
-                            : n > 1 && may_start_pattern(first);
+  // follow: 36, 32, 40 or 64 bytes, or a ":" in the word, and a hex digit or
+  // ":" second. A single byte other than a digit is no pattern.
+  const bool patterns =
+      n > 1 &&
+      (first_class == kLowerHex ? is_hex_or_colon(static_cast<unsigned char>(word[1])) &&
+                                      (n == 32 || n == 36 || n == 40 || n == 64 || !all_bytes<colonless8>(line, word))
+                                : may_start_pattern(first));
   if (patterns) {
     const PatternKind kind = classify_by_patterns(word);
     if (kind != PatternKind::Unclassified) return kind;
