@@ -157,7 +157,7 @@ void TemplateExtractor::add(const Entry& entry) {
             line.substr(static_cast<std::size_t>(text.data() - scanned_line_.data()), text.size()));
       }
     }
-    group.add_member(entry, rebased_texts_);
+    record(scanned_group_, entry, rebased_texts_);
     return;
   }
   scanned_texts_.clear();
@@ -168,7 +168,25 @@ void TemplateExtractor::add(const Entry& entry) {
   const std::string_view key(key_buffer_.data(), static_cast<std::size_t>(writer.out - key_buffer_.data()));
   scanned_line_ = line;
   scanned_group_ = group_of(line, key);
-  groups_[scanned_group_].add_member(entry, scanned_texts_);
+  record(scanned_group_, entry, scanned_texts_);
+}
+
+void TemplateExtractor::record(std::uint32_t g, const Entry& entry, std::span<const std::string_view> texts) {
+  place_pending();
+  TemplateGroup& group = groups_[g];
+  if (group.keeps_more()) {
+    group.add_member(entry, texts);
+    return;
+  }
+  __builtin_prefetch(group.line_ranges.data() + group.line_ranges.size(), 1);
+  pending_ = true;
+  pending_group_ = g;
+  pending_line_number_ = entry.first_line_number();
+}
+
+void TemplateExtractor::place_pending() {
+  if (pending_) groups_[pending_group_].add_line_number(pending_line_number_);
+  pending_ = false;
 }
 
 std::uint32_t TemplateExtractor::group_of(std::string_view line, std::string_view key) {
@@ -200,10 +218,12 @@ std::uint32_t TemplateExtractor::group_of(std::string_view line, std::string_vie
 
 void TemplateExtractor::process(const std::vector<Entry>& entries) {
   for (const Entry& entry : entries) add(entry);
+  place_pending();
 }
 
 void TemplateExtractor::process(std::string_view text, const EntryParser& parser) {
   parser.for_each_entry(text, [this](Entry&& entry) { add(entry); });
+  place_pending();
 }
 
 std::string_view TemplateExtractor::shape_key_of(std::size_t group) const {
