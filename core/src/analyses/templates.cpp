@@ -173,19 +173,21 @@ void TemplateExtractor::add(const Entry& entry) {
 
 void TemplateExtractor::record(std::uint32_t g, const Entry& entry, std::span<const std::string_view> texts) {
   place_pending();
-  TemplateGroup& group = groups_[g];
-  if (group.keeps_more()) {
-    group.add_member(entry, texts);
-    return;
-  }
+  const TemplateGroup& group = groups_[g];
   __builtin_prefetch(group.line_ranges.data() + group.line_ranges.size(), 1);
+  pending_texts_.clear();
+  if (group.keeps_more()) {
+    __builtin_prefetch(group.first_members.data() + group.first_members.size(), 1);
+    __builtin_prefetch(group.first_texts.data() + group.first_texts.size(), 1);
+    pending_texts_.assign(texts.begin(), texts.end());
+  }
   pending_ = true;
   pending_group_ = g;
-  pending_line_number_ = entry.first_line_number();
+  pending_entry_ = entry;
 }
 
 void TemplateExtractor::place_pending() {
-  if (pending_) groups_[pending_group_].add_line_number(pending_line_number_);
+  if (pending_) groups_[pending_group_].add_member(pending_entry_, pending_texts_);
   pending_ = false;
 }
 

@@ -74,22 +74,18 @@ struct TemplateGroup {
   // Records a member. `texts` are its texts at the template's variables, in
   // order; they are read only while the group keeps more members.
   void add_member(const Entry& entry, std::span<const std::string_view> texts) {
-    add_line_number(entry.first_line_number());
-    if (keeps_more()) {
-      first_members.push_back(entry);
-      first_texts.insert(first_texts.end(), texts.begin(), texts.end());
-    }
-  }
-  // add_member of a member past those the group keeps: one more count, and
-  // its first line number `n` in the line ranges.
-  void add_line_number(std::uint64_t n) {
     ++count;
+    const std::uint64_t n = entry.first_line_number();
     if (count > 1 && n == last_line_number + 1) {
       line_ranges.back().second = n;
     } else {
       line_ranges.emplace_back(n, n);
     }
     last_line_number = n;
+    if (keeps_more()) {
+      first_members.push_back(entry);
+      first_texts.insert(first_texts.end(), texts.begin(), texts.end());
+    }
   }
   // Up to five of the template's meaningful literal texts joined with
   // spaces, or "Pattern" when it has none.
@@ -124,12 +120,12 @@ class TemplateExtractor {
  private:
   // Groups one entry.
   void add(const Entry& entry);
-  // Records an entry in group `g`, whose texts at the variables are `texts`.
-  // Past the kept members only a line number is left to record. That write
-  // lands at the end of the group's line ranges, which is seldom in the
-  // cache, and a store that misses holds up every store after it, such as
-  // those of the next line's shape key. So it is made one entry later, once
-  // the end has been fetched; place_pending makes it.
+  // Records an entry in group `g`, whose texts at the variables are
+  // `texts`. The writes land at the ends of the group's lists, which are
+  // seldom in the cache, and a store that misses holds up every store after
+  // it, such as those of the next line's shape key. So the member is added
+  // one entry later, once those ends have been fetched; place_pending adds
+  // it.
   void record(std::uint32_t g, const Entry& entry, std::span<const std::string_view> texts);
   void place_pending();
   // The group of a line whose shape key is `key`, made when new.
@@ -162,10 +158,12 @@ class TemplateExtractor {
   std::string_view scanned_line_;
   std::uint32_t scanned_group_ = 0;
   std::vector<std::string_view> scanned_texts_;
-  // The group and line number that record leaves to place_pending.
+  // The member that record leaves to place_pending: its group, entry and
+  // texts (these only while the group keeps more members).
   bool pending_ = false;
   std::uint32_t pending_group_ = 0;
-  std::uint64_t pending_line_number_ = 0;
+  Entry pending_entry_;
+  std::vector<std::string_view> pending_texts_;
   // Scratch: the texts of an equal line, the shape key, the tokens of a
   // new group's line.
   std::vector<std::string_view> rebased_texts_;

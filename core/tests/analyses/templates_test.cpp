@@ -233,8 +233,12 @@ TEST(TemplateExtractor, EqualLinesGiveTheSameGroupsAsTheFirstFitScanWithTextsInT
   // Runs of equal lines, equal lines apart, lines with variables at several
   // offsets, and CRLF line ends. Equal lines have equal texts, so the texts
   // are also checked to view the member's own line, not an earlier one.
+  // Runs past the kept members, and groups taking turns, end the member
+  // kept last and the one after it in every order.
   const std::string texts[] = {
       "\n\n\n\nx\n\n",
+      "n 1\nn 1\nn 1\nn 1\nn 1\nn 1\nn 1\nn 2\nn 1\n",
+      "n 1\nk 1\nn 2\nk 2\nn 3\nk 3\nn 4\nk 4\nn 5\nn 5\nk 5\nk 5\nn 6\nk 6\nn 7",
       "a\na\na\nb\na\n",
       "user 42 at 10:00:00\nuser 42 at 10:00:00\nuser 7 at 10:00:00\nuser 42 at 10:00:00\nuser 42 at 10:00:00",
       "2024-01-01 10:00:00 took 5ms from 10.0.0.1 (id deadbeefdeadbeef)\n"
