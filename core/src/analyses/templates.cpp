@@ -66,8 +66,12 @@ struct ShapeKeyWriter {
       texts.push_back(text);
     }
   }
-  void blank() { *out++ = ' '; }
-  void punctuation(std::string_view character) { *out++ = character[0]; }
+  // A blank as " ", a punctuation character as itself, a zero byte as
+  // nothing; with no branch, as the kinds of separators follow no pattern.
+  void separator(token_scan::Cut cut, const char* at) {
+    *out = cut == token_scan::Cut::Blank ? ' ' : *at;
+    out += cut != token_scan::Cut::Nul;
+  }
   void word(std::string_view text) {
     const char* const in = text.data();
     const std::size_t n = text.size();

@@ -75,8 +75,7 @@ class SlotWalk {
 
   // The scan's sink.
   void text(TokenKind kind, std::string_view text) { words_.push_back({slot_type(kind), text}); }
-  void blank() {}
-  void punctuation(std::string_view) {}
+  void separator(token_scan::Cut, const char*) {}
 
  private:
   const char* input_end_;

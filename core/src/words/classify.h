@@ -20,13 +20,10 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
-#include "base/bytes.h"
 #include "words/kinds.h"
 
 namespace morvane {
@@ -80,89 +77,24 @@ inline bool may_start_pattern(unsigned char first) {
   return (byte_classes[first] & (kDigit | kLowerHex | kNonAscii)) != 0 || first == ':' || first == '-';
 }
 
-// Whether `c` is an ASCII hex digit, of either case, or ":".
-inline bool is_hex_or_colon(unsigned char c) {
-  return (byte_classes[c] & (kDigit | kLowerHex | kUpperHex)) != 0 || c == ':';
-}
-
-// Word-at-a-time tests over a word of a line.
-namespace detail {
-
-using bytes::kHighBits;
-using bytes::kOnes;
-using bytes::load8;
-
-// The top bit of each byte of `x` that is ASCII and within [lo, hi] (the
-// bytes are added to apart from their top bits, so no carry crosses).
-constexpr std::uint64_t bytes_within(std::uint64_t x, unsigned char lo, unsigned char hi) {
-  const std::uint64_t y = x & ~kHighBits;
-  return (y + kOnes * (0x80u - lo)) & ~(y + kOnes * (0x7Fu - hi)) & ~x & kHighBits;
-}
-constexpr bool digits8(std::uint64_t x) { return bytes_within(x, '0', '9') == kHighBits; }
-constexpr bool hex8(std::uint64_t x) {
-  return (bytes_within(x, '0', '9') | bytes_within(x | kOnes * 0x20, 'a', 'f')) == kHighBits;
-}
-constexpr bool colonless8(std::uint64_t x) { return bytes_within(x, ':', ':') == 0; }
-
-// Whether `test` holds for every 8 bytes of `word` (a part of `line`): the
-// last 8 may overlap the ones before, and a shorter word is read with its
-// neighbours in the line, which become "0" (a digit, not ":").
-template <bool (*Test)(std::uint64_t)>
-[[gnu::always_inline]] inline bool all_bytes(std::string_view line, std::string_view word) {
-  const char* const p = word.data();
-  const std::size_t n = word.size();
-  if (n >= 8) {
-    for (std::size_t k = 0; k + 8 < n; k += 8) {
-      if (!Test(load8(p + k))) return false;
-    }
-    return Test(load8(p + n - 8));
-  }
-  const std::uint64_t zeros = kOnes * '0';
-  if constexpr (std::endian::native == std::endian::little) {
-    const auto at = static_cast<std::size_t>(p - line.data());
-    if (at + 8 <= line.size()) {
-      const std::uint64_t keep = (std::uint64_t{1} << (8 * n)) - 1;
-      return Test((load8(p) & keep) | (zeros & ~keep));
-    }
-    if (at + n >= 8) return Test((load8(p + n - 8) >> (8 * (8 - n))) | (zeros << (8 * n)));
-  }
-  std::uint64_t x = zeros;
-  std::memcpy(&x, p, n);
-  return Test(x);
-}
-
-}  // namespace detail
+// classify_within of the words it leaves: those whose first byte may start
+// a pattern or a run of hex digits, and those of three bytes.
+PatternKind classify_candidate(std::string_view line, std::string_view word);
 
 // PatternMatcher::classify of a non-empty `word` that is a part of `line`
 // (its neighbours there may be read with it, 8 bytes at a time): the tests
 // that cannot hold for the word's first byte are left out. Patterns start
 // with a digit, a lowercase hex digit, ":", "-" or a non-ASCII character
 // (see may_start_pattern); a run of hex digits (test 12) with a hex digit.
+// A word that starts with none of them is unclassified unless it is three
+// bytes long (a weekday or month name); that much is decided inline, where
+// the scan calls it, and the rest by classify_candidate.
 inline PatternKind classify_within(std::string_view line, std::string_view word) {
-  using namespace detail;
-  const std::size_t n = word.size();
   const auto first = static_cast<unsigned char>(word[0]);
-  const std::uint8_t first_class = byte_classes[first];
-  if (first_class == kDigit && all_bytes<digits8>(line, word)) {
-    return (n == 32 || n == 40 || n == 64) ? PatternKind::Identifier : PatternKind::Number;
+  if (!may_start_pattern(first) && (byte_classes[first] & kUpperHex) == 0 && word.size() != 3) {
+    return PatternKind::Unclassified;
   }
-  // After a lowercase hex digit only a UUID, a hash or an IPv6 address can
-  // follow: 36, 32, 40 or 64 bytes, or a ":" in the word, and a hex digit or
-  // ":" second. A single byte other than a digit is no pattern.
-  const bool patterns =
-      n > 1 &&
-      (first_class == kLowerHex ? is_hex_or_colon(static_cast<unsigned char>(word[1])) &&
-                                      (n == 32 || n == 36 || n == 40 || n == 64 || !all_bytes<colonless8>(line, word))
-                                : may_start_pattern(first));
-  if (patterns) {
-    const PatternKind kind = classify_by_patterns(word);
-    if (kind != PatternKind::Unclassified) return kind;
-  }
-  if (n > 7) {
-    const bool hex = (first_class & (kDigit | kLowerHex | kUpperHex)) != 0 && all_bytes<hex8>(line, word);
-    return hex ? PatternKind::Identifier : PatternKind::Unclassified;
-  }
-  return n == 3 && is_day_or_month_name(word) ? PatternKind::Timestamp : PatternKind::Unclassified;
+  return classify_candidate(line, word);
 }
 
 }  // namespace patterns

@@ -3,10 +3,12 @@
 // list of them in between. Tokenizer::tokenize_into is the scan with a sink
 // that keeps a list of Token.
 //
-// A sink has three members, called in token order:
+// A sink has two members, called in token order:
 //   void text(TokenKind kind, std::string_view text);  // a text-carrying token
-//   void blank();                                      // a Whitespace token
-//   void punctuation(std::string_view character);      // a Punctuation token
+//   void separator(Cut cut, const char* at);           // the separator at `at`
+// A separator makes a Whitespace token where `cut` is Cut::Blank, a
+// Punctuation token of its one character where it is Cut::Punctuation, and
+// none where it is Cut::Nul.
 #pragma once
 
 #include <algorithm>
@@ -105,7 +107,7 @@ inline std::uint64_t separators(std::string_view line, std::size_t base) {
 template <class Sink>
 inline void add_word(std::string_view line, std::size_t begin, std::size_t end, Sink& sink) {
   if (end > begin) {
-    const std::string_view word = line.substr(begin, end - begin);
+    const std::string_view word(line.data() + begin, end - begin);
     sink.text(kind_of(patterns::classify_within(line, word)), word);
   }
 }
@@ -152,12 +154,7 @@ void scan(std::string_view line, Sink& sink) {
       seps &= seps - 1;
       add_word(line, word_start, at, sink);
       word_start = at + 1;
-      const Cut c = cuts[static_cast<unsigned char>(s[at])];
-      if (c == Cut::Blank) {
-        sink.blank();
-      } else if (c == Cut::Punctuation) {
-        sink.punctuation(std::string_view(s + at, 1));
-      }
+      sink.separator(cuts[static_cast<unsigned char>(s[at])], s + at);
     }
   }
   add_word(line, word_start, n, sink);

@@ -141,8 +141,13 @@ void tokenize_portable(std::string_view line, std::vector<Token>& out) {
   struct Sink {
     std::vector<Token>& out;
     void text(TokenKind kind, std::string_view text) { out.push_back({kind, text}); }
-    void blank() { out.push_back({TokenKind::Whitespace, {}}); }
-    void punctuation(std::string_view character) { out.push_back({TokenKind::Punctuation, character}); }
+    void separator(token_scan::Cut cut, const char* at) {
+      if (cut == token_scan::Cut::Blank) {
+        out.push_back({TokenKind::Whitespace, {}});
+      } else if (cut == token_scan::Cut::Punctuation) {
+        out.push_back({TokenKind::Punctuation, std::string_view(at, 1)});
+      }
+    }
   } sink{out};
   out.clear();
   token_scan::scan<false>(line, sink);
