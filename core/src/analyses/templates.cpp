@@ -48,13 +48,13 @@ std::string_view literal_text(const Token& t) { return t.kind == TokenKind::Whit
 //
 // Every token takes at least one byte of the line and at most twice as many
 // bytes of key, so a buffer of twice the line's size holds the key; words
-// are copied 16 bytes at a time where the line has them, which may write up
-// to 15 bytes past the key.
+// are copied 16 bytes at a time where the text they lie in has them, which
+// may write up to 15 bytes past the key.
 struct ShapeKeyWriter {
   static constexpr std::size_t kSlack = 15;
 
   char* out;
-  const char* line_end;
+  const char* readable_end;  // of the text the line lies in, as far as known
   std::vector<std::string_view>& texts;
 
   void text(TokenKind kind, std::string_view text) {
@@ -75,7 +75,7 @@ struct ShapeKeyWriter {
   void word(std::string_view text) {
     const char* const in = text.data();
     const std::size_t n = text.size();
-    if (static_cast<std::size_t>(line_end - in) >= n + kSlack) {
+    if (static_cast<std::size_t>(readable_end - in) >= n + kSlack) {
       for (std::size_t k = 0; k < n; k += 16) std::memcpy(out + k, in + k, 16);
     } else {
       std::memcpy(out, in, n);
@@ -147,7 +147,7 @@ std::string TemplateGroup::derive_name() const {
 
 TemplateExtractor::TemplateExtractor() : slots_(1024), seed_(bytes::process_seed()) {}
 
-void TemplateExtractor::add(const Entry& entry) {
+void TemplateExtractor::add(const Entry& entry, const char* text_end) {
   // Only the first line takes part; every entry has one.
   const std::string_view line = entry.line(0);
   ++entry_count_;
@@ -167,7 +167,7 @@ void TemplateExtractor::add(const Entry& entry) {
   scanned_texts_.clear();
   const std::size_t key_room = 2 * line.size() + ShapeKeyWriter::kSlack;
   if (key_buffer_.size() < key_room) key_buffer_.resize(std::max(key_room, 2 * key_buffer_.size()));
-  ShapeKeyWriter writer{key_buffer_.data(), line.data() + line.size(), scanned_texts_};
+  ShapeKeyWriter writer{key_buffer_.data(), text_end != nullptr ? text_end : line.data() + line.size(), scanned_texts_};
   token_scan::scan<true>(line, writer);
   const std::string_view key(key_buffer_.data(), static_cast<std::size_t>(writer.out - key_buffer_.data()));
   scanned_line_ = line;
@@ -223,12 +223,13 @@ std::uint32_t TemplateExtractor::group_of(std::string_view line, std::string_vie
 }
 
 void TemplateExtractor::process(const std::vector<Entry>& entries) {
-  for (const Entry& entry : entries) add(entry);
+  for (const Entry& entry : entries) add(entry, nullptr);
   place_pending();
 }
 
 void TemplateExtractor::process(std::string_view text, const EntryParser& parser) {
-  parser.for_each_entry(text, [this](Entry&& entry) { add(entry); });
+  const char* const text_end = text.data() + text.size();
+  parser.for_each_entry(text, [this, text_end](Entry&& entry) { add(entry, text_end); });
   place_pending();
 }
 

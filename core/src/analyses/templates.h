@@ -118,8 +118,9 @@ class TemplateExtractor {
   std::uint64_t shape_hash_mask = ~std::uint64_t{0};
 
  private:
-  // Groups one entry.
-  void add(const Entry& entry);
+  // Groups one entry, whose lines lie in a text that ends at `text_end`, or
+  // only their own bytes are known to be there when it is null.
+  void add(const Entry& entry, const char* text_end);
   // Records an entry in group `g`, whose texts at the variables are
   // `texts`. The writes land at the ends of the group's lists, which are
   // seldom in the cache, and a store that misses holds up every store after
