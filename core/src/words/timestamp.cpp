@@ -42,7 +42,7 @@ inline std::size_t timestamp_at(std::string_view s, std::size_t i) {
   return n;
 }
 
-// The first ":" at or after `i`, or npos; kVector picks the 16-byte scan
+// The first ":" at or after `i`, or npos; kVector picks the 16-byte loads
 // where SSE2 is there.
 template <bool kVector>
 std::size_t find_colon(std::string_view s, std::size_t i) {
@@ -56,8 +56,14 @@ std::size_t find_colon(std::string_view s, std::size_t i) {
         return static_cast<unsigned>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), colon)));
       };
-      for (; i + 16 <= n; i += 16) {
+      // 32 bytes a step, then 16.
+      for (; i + 32 <= n; i += 32) {
+        if (const unsigned m = colons(i) | colons(i + 16) << 16)
+          return i + static_cast<std::size_t>(std::countr_zero(m));
+      }
+      if (i + 16 <= n) {
         if (const unsigned m = colons(i)) return i + static_cast<std::size_t>(std::countr_zero(m));
+        i += 16;
       }
       if (i < n) {
         // The last 16 bytes, less those before `i`.
@@ -99,6 +105,13 @@ Span next_timestamp(std::string_view s, std::size_t from) {
   for (std::size_t i = from;;) {
     const std::size_t colon = find_colon<kVector>(s, i);
     if (colon == npos) return {npos, npos};
+    // Two digits stand right before a match's first ":", so one after too
+    // few characters or after any other ASCII byte is none's first.
+    const auto before = static_cast<unsigned char>(s[colon - (colon > 0 ? 1 : 0)]);
+    if (colon < i + 2 || (before < 0x80 && !is_ascii_digit(before))) {
+      i = colon + 1;
+      continue;
+    }
     const std::size_t lo = std::max(i, colon >= kMaxBytesBeforeColon ? colon - kMaxBytesBeforeColon : 0);
     // When the 13 bytes before the ":" are ASCII they are 13 characters, and
     // a match's text before its first ":" is 13 characters (a date with
