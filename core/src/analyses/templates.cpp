@@ -102,6 +102,19 @@ std::string_view placeholder(VariableKind kind) {
 Template Template::from_tokens(const std::vector<Token>& tokens) {
   Template t;
   t.tokens.reserve(tokens.size());
+  // The pattern and the positions at their full size at once.
+  std::size_t variables = 0;
+  std::size_t pattern_size = 0;
+  for (const Token& token : tokens) {
+    if (is_variable_token(token.kind)) {
+      ++variables;
+      pattern_size += placeholder(*variable_kind(token.kind)).size();
+    } else {
+      pattern_size += literal_text(token).size();
+    }
+  }
+  t.variable_positions.reserve(variables);
+  t.pattern.reserve(pattern_size);
   for (const Token& token : tokens) {
     if (is_variable_token(token.kind)) {
       const VariableKind kind = *variable_kind(token.kind);
