@@ -201,37 +201,33 @@ bool is_number(std::string_view w) {
 constexpr std::uint32_t key3(unsigned char a, unsigned char b, unsigned char c) {
   return (std::uint32_t{a} << 16) | (std::uint32_t{b} << 8) | c;
 }
-constexpr std::uint32_t key3(const char (&s)[4]) {
+constexpr std::uint32_t key3(std::string_view s) {
   return key3(static_cast<unsigned char>(s[0]), static_cast<unsigned char>(s[1]), static_cast<unsigned char>(s[2]));
 }
+
+// The weekday and month names as key3 numbers, each in the slot of 32 that
+// name_slot gives it (no two share one); 0, which no three letters give,
+// in the others.
+constexpr std::size_t name_slot(std::uint32_t key) { return static_cast<std::uint32_t>(key * 0x9c546497u) >> 27; }
+constexpr std::array<std::uint32_t, 32> make_name_slots() {
+  std::array<std::uint32_t, 32> slots{};
+  for (const std::string_view name : {"mon", "tue", "wed", "thu", "fri", "sat", "sun", "jan", "feb", "mar", "apr",
+                                      "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"}) {
+    const std::size_t slot = name_slot(key3(name));
+    if (slots[slot] != 0) throw "two names share a slot";
+    slots[slot] = key3(name);
+  }
+  return slots;
+}
+constexpr std::array<std::uint32_t, 32> name_slots = make_name_slots();
 
 // Whether three ASCII bytes are a weekday or month name in any case.
 bool is_ascii_day_or_month_name(std::string_view w) {
   // Setting bit 5 lowercases the ASCII letters and turns no other ASCII
   // byte into a letter.
   const auto lower = [&w](std::size_t i) { return static_cast<unsigned char>(w[i] | 0x20); };
-  switch (key3(lower(0), lower(1), lower(2))) {
-    case key3("mon"):
-    case key3("tue"):
-    case key3("wed"):
-    case key3("thu"):
-    case key3("fri"):
-    case key3("sat"):
-    case key3("sun"):
-    case key3("jan"):
-    case key3("feb"):
-    case key3("mar"):
-    case key3("apr"):
-    case key3("may"):
-    case key3("jun"):
-    case key3("jul"):
-    case key3("aug"):
-    case key3("sep"):
-    case key3("oct"):
-    case key3("nov"):
-    case key3("dec"): return true;
-    default: return false;
-  }
+  const std::uint32_t key = key3(lower(0), lower(1), lower(2));
+  return name_slots[name_slot(key)] == key;
 }
 
 bool is_ascii(std::string_view w) {

@@ -152,6 +152,18 @@ TEST(PatternMatcher, AgreesWithTheRegularExpressionsOnEverySecondByteAfterALower
   }
 }
 
+// The names are found by a hash of their three bytes lowercased: every
+// three letters of either case.
+TEST(PatternMatcher, AgreesWithTheRegularExpressionsOnEveryThreeLetters) {
+  std::string letters;
+  for (char c = 'a'; c <= 'z'; ++c) letters += {c, static_cast<char>(c - 'a' + 'A')};
+  for (const char a : letters) {
+    for (const char b : letters) {
+      for (const char c : letters) expect_same_as_oracle(std::string{a, b, c});
+    }
+  }
+}
+
 TEST(PatternMatcher, AgreesWithTheRegularExpressionsOnEveryWordOfTheLogs) {
   const auto logs = testing::read_logs();
   if (logs.empty()) GTEST_SKIP() << "no logs in " << MORVANE_DATA_DIR;
