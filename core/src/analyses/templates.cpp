@@ -39,6 +39,12 @@ std::optional<VariableKind> variable_kind(TokenKind kind) {
 // The literal text a non-variable token stands for.
 std::string_view literal_text(const Token& t) { return t.kind == TokenKind::Whitespace ? kSpace : t.text; }
 
+// What a token adds to its template's pattern: its placeholder or its
+// literal text.
+std::string_view pattern_text(const Token& t) {
+  return is_variable_token(t.kind) ? placeholder(*variable_kind(t.kind)) : literal_text(t);
+}
+
 // Writes the shape key of a line as the tokenizer cuts it: per token, a
 // variable as a zero byte and its kind, a word as its text and a zero byte,
 // a blank as " " and a punctuation token as its character. A word holds no
@@ -106,26 +112,19 @@ Template Template::from_tokens(const std::vector<Token>& tokens) {
   std::size_t variables = 0;
   std::size_t pattern_size = 0;
   for (const Token& token : tokens) {
-    if (is_variable_token(token.kind)) {
-      ++variables;
-      pattern_size += placeholder(*variable_kind(token.kind)).size();
-    } else {
-      pattern_size += literal_text(token).size();
-    }
+    variables += is_variable_token(token.kind);
+    pattern_size += pattern_text(token).size();
   }
   t.variable_positions.reserve(variables);
   t.pattern.reserve(pattern_size);
   for (const Token& token : tokens) {
     if (is_variable_token(token.kind)) {
-      const VariableKind kind = *variable_kind(token.kind);
       t.variable_positions.push_back(static_cast<std::uint32_t>(t.tokens.size()));
-      t.tokens.emplace_back(Variable{kind});
-      t.pattern.append(placeholder(kind));
+      t.tokens.emplace_back(Variable{*variable_kind(token.kind)});
     } else {
-      const std::string_view text = literal_text(token);
-      t.tokens.emplace_back(Literal{std::string(text)});
-      t.pattern.append(text);
+      t.tokens.emplace_back(Literal{std::string(literal_text(token))});
     }
+    t.pattern.append(pattern_text(token));
   }
   return t;
 }

@@ -107,8 +107,7 @@ Span next_timestamp(std::string_view s, std::size_t from) {
     if (colon == npos) return {npos, npos};
     // Two digits stand right before a match's first ":", so one after too
     // few characters or after any other ASCII byte is none's first.
-    const auto before = static_cast<unsigned char>(s[colon - (colon > 0 ? 1 : 0)]);
-    if (colon < i + 2 || (before < 0x80 && !is_ascii_digit(before))) {
+    if (colon < i + 2 || (static_cast<unsigned char>(s[colon - 1]) < 0x80 && !is_ascii_digit(s[colon - 1]))) {
       i = colon + 1;
       continue;
     }
