@@ -1,8 +1,11 @@
 // The line budget: where a report of at most b lines is cut. Each layout
 // counts its own lines per item; each cut keeps the first items of its lists
-// and returns what becomes `budget_applied`: nothing without a budget,
+// and gives what becomes `budget_applied`: nothing without a budget,
 // otherwise whether anything was dropped. The builds take their summary and
 // reduction ratio from the uncut lists.
+//
+// A cut depends only on the sizes of the lists, so a build can learn it
+// before making any item and make only the items kept.
 #pragma once
 
 #include <cstddef>
@@ -14,23 +17,39 @@
 
 namespace morvane {
 
+// What a cut keeps of a layout's two lists: the first `kept_first` items of
+// its main list (groups, schema groups, patterns or outliers) and the first
+// `kept_second` of the other one (outliers or singletons; 0 for the
+// outlier-focused layout, which has one list).
+struct BudgetCut {
+  std::size_t kept_first = 0;
+  std::size_t kept_second = 0;
+  std::optional<bool> applied;
+};
+
 // The grouped layout: at most (b - 6) / 15 groups, then at most
 // (b - (15 * kept + 9)) / 9 outliers, in unsigned arithmetic that stops at 0.
-std::optional<bool> apply_grouped_budget(std::optional<std::uint64_t> budget, std::vector<GroupOutput>& groups,
-                                         std::vector<OutlierOutput>& outliers);
+BudgetCut grouped_budget_cut(std::optional<std::uint64_t> budget, std::size_t groups, std::size_t outliers);
 
 // The outlier-focused layout: the baseline takes 24 lines and each outlier
 // 9, so at most (b - 24) / 9 outliers.
-std::optional<bool> apply_outlier_budget(std::optional<std::uint64_t> budget, std::vector<OutlierOutput>& outliers);
+BudgetCut outlier_budget_cut(std::optional<std::uint64_t> budget, std::size_t outliers);
 
 // The schema-grouped layout: at most (b - 6) / 12 schema groups, then at
 // most (b - (12 * kept + 9)) / 9 outliers.
-std::optional<bool> apply_schema_budget(std::optional<std::uint64_t> budget, std::vector<SchemaGroupOutput>& schemas,
-                                        std::vector<OutlierOutput>& outliers);
+BudgetCut schema_budget_cut(std::optional<std::uint64_t> budget, std::size_t schemas, std::size_t outliers);
 
 // The path-grouped layout: at most (b - 6) / 12 patterns, then at most
-// b - (12 * kept + 10) singletons of one line each. The singletons are only
-// counted here: the build writes out the ones kept.
+// b - (12 * kept + 10) singletons of one line each.
+BudgetCut path_budget_cut(std::optional<std::uint64_t> budget, std::size_t patterns, std::size_t singletons);
+
+// The same cuts applied to lists already made.
+std::optional<bool> apply_grouped_budget(std::optional<std::uint64_t> budget, std::vector<GroupOutput>& groups,
+                                         std::vector<OutlierOutput>& outliers);
+std::optional<bool> apply_outlier_budget(std::optional<std::uint64_t> budget, std::vector<OutlierOutput>& outliers);
+std::optional<bool> apply_schema_budget(std::optional<std::uint64_t> budget, std::vector<SchemaGroupOutput>& schemas,
+                                        std::vector<OutlierOutput>& outliers);
+// The singletons are only counted here: the build writes out the ones kept.
 std::optional<bool> apply_path_budget(std::optional<std::uint64_t> budget, std::vector<PathPatternOutput>& patterns,
                                       std::size_t& singletons);
 
