@@ -19,6 +19,9 @@ TARGETS = [
     ("write_compact_vs_rapidjson", 1.0, "compact writing of the 50 MiB document, beside RapidJSON's Writer"),
     ("schemas_first_fit_speedup", 25.0, "schema first fit on the 10k slice, beside plain first fit"),
     ("subtree_first_fit_speedup", 25.0, "subtree first fit on the 10k slice, beside plain first fit"),
+    # python_bench's shapes give each row's target over its figure, both lower-is-better multiples
+    ("shape_peak", 1.0, "peak memory of the call beyond its input and report, as a multiple of the input: target / figure"),
+    ("shape_time", 1.0, "time of the call beside a plain Python pass over the input: target / figure"),
 ]
 
 

@@ -7,7 +7,6 @@ any change of a single byte of output changes them. To find the output that
 moved, compare the failing case's outputs with a build of the earlier code.
 """
 
-import hashlib
 import json
 import pathlib
 
@@ -164,30 +163,12 @@ EXPECTED = {
 }
 
 
-def outputs(call, fmt, kind, text):
-    pipelines = JSON_PIPELINES if kind == "json" else LINE_PIPELINES
-    if call is discover:
-        runs = [{}]
-    elif call is cost_preview:
-        runs = [dict(pipeline=p) if p else {} for p in pipelines]
-    else:
-        runs = [dict(pipeline=p, budget=b) if p else dict(budget=b) for p in pipelines for b in (None, 40)]
-    for kwargs in runs:
-        kwargs = {k: v for k, v in kwargs.items() if v is not None}
-        try:
-            yield call(text, kind, format=fmt, **kwargs)
-        except ValueError as error:
-            yield f"ValueError: {error}"
-
-
 @pytest.mark.parametrize("shape", SHAPES)
-def test_outputs_unchanged(shape):
+def test_outputs_unchanged(shape, outputs_digest):
     kind, make = SHAPES[shape]
     text = make()
+    pipelines = JSON_PIPELINES if kind == "json" else LINE_PIPELINES
     for call in (process, discover, cost_preview):
         for fmt in ("json", "markdown"):
-            digest = hashlib.sha256()
-            for out in outputs(call, fmt, kind, text):
-                digest.update(out.encode("utf-8", "surrogatepass"))
-                digest.update(b"\0")
-            assert digest.hexdigest()[:32] == EXPECTED[shape, call.__name__, fmt], (shape, call.__name__, fmt)
+            digest = outputs_digest(call, fmt, kind, text, pipelines, (None, 40))
+            assert digest == EXPECTED[shape, call.__name__, fmt], (shape, call.__name__, fmt)
