@@ -301,9 +301,23 @@ morvane::ProcessOptions make_options(const Arguments& a, morvane::InputFormat in
   return options;
 }
 
+// A thread's first C++ exception sets up the runtime's per-thread exception
+// record. For a library loaded at run time, as libstdc++ is here, the C
+// library allocates that thread-local storage on first use and ends the
+// process when it cannot, so a std::bad_alloc thrown once memory is gone
+// would end the interpreter instead of raising MemoryError. Every call asks
+// for the record before its work, while memory is still there: a call can
+// come from any thread, and each thread has a record of its own.
+void touch_exception_record() {
+  // uncaught_exceptions() is declared pure: the volatile store keeps the call.
+  volatile int in_flight = std::uncaught_exceptions();
+  (void)in_flight;
+}
+
 enum class Service { Process, Discover, CostPreview };
 
 PyObject* call(Service service, const Signature& sig, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  touch_exception_record();
   return guarded(sig.function, [&]() -> PyObject* {
     Bound bound;
     if (!bind(sig, args, nargs, kwnames, bound)) return nullptr;

@@ -1,7 +1,9 @@
-"""The README cannot drift from the module and the Makefile: its Python
-examples run as doctests and give what it says, its signatures and table of
-options are those of run time, and its target list is `make help`, which names
-every target of the Makefile."""
+"""The README cannot drift from the module, the Makefile, the C++ tests and
+scripts/env: its Python sessions run as doctests and give what it says, its
+script runs as a script, its signatures and table of options are those of run
+time, its target list is `make help`, which names every target of the
+Makefile, its one-test commands name a test that exists, and its toolchain
+table lists what scripts/env installs."""
 
 import ast
 import doctest
@@ -9,6 +11,7 @@ import inspect
 import pathlib
 import re
 import subprocess
+import sys
 
 import morvane
 
@@ -25,16 +28,26 @@ def fenced_blocks(language):
     return blocks
 
 
+def section(title):
+    """The text of the README section under the heading `title`, up to the next heading."""
+    match = re.search(rf"^#+ {re.escape(title)}\n(.*?)(?=^##)", TEXT, re.M | re.S)
+    assert match, title
+    return match.group(1)
+
+
+# A python block that starts with >>> is a doctest session; any other is a script.
+SESSIONS = [(line, code) for line, code in fenced_blocks("python") if code.startswith(">>> ")]
+SCRIPTS = [(line, code) for line, code in fenced_blocks("python") if not code.startswith(">>> ")]
+
+
 def test_python_examples_give_what_the_readme_says():
-    blocks = fenced_blocks("python")
-    assert blocks
+    assert SESSIONS
     parser = doctest.DocTestParser()
     runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
     report = []
     globs = {"__name__": "readme"}
-    for line, code in blocks:
+    for line, code in SESSIONS:
         test = parser.get_doctest(code, globs, README.name, str(README), line)
-        assert test.examples, f"README.md:{line + 1}: a python block with no >>> example"
         test.globs = globs  # one session: a block sees the names of the blocks before it
         runner.run(test, out=report.append, clear_globs=False)
     assert runner.failures == 0, "".join(report)
@@ -64,3 +77,54 @@ def test_readme_shows_make_help_which_names_every_target():
     makefile = (ROOT / "Makefile").read_text(encoding="utf-8")
     targets = re.findall(r"^([a-z][\w-]*)\s*:(?!=)", makefile, re.M)
     assert sorted(listed) == sorted(set(targets))
+
+
+def test_pool_example_runs_as_a_script(tmp_path):
+    # The only script; its first line names its file. A pool's workers import
+    # it again, so it must run from a file, as a user would run it.
+    ((_, script),) = SCRIPTS
+    name = re.match(r"# (\w+\.py):", script).group(1)
+    (tmp_path / name).write_text(script, encoding="utf-8")
+    logs = {
+        "app.log": "2024-05-01 10:00:01 INFO request 101 served in 12ms\n"
+                   "2024-05-01 10:00:02 INFO request 102 served in 8ms\n",
+        "db.log": "2024-05-01 10:00:03 WARN disk /var at 91% capacity\n",
+    }
+    for log, text in logs.items():
+        (tmp_path / log).write_text(text, encoding="utf-8")
+    output = subprocess.run([sys.executable, name, *logs], cwd=tmp_path, check=True, stdout=subprocess.PIPE,
+                            text=True, timeout=120).stdout
+    assert output == "".join(f"== {log}\n{morvane.process(text, 'line', format='markdown')}\n"
+                             for log, text in logs.items())
+
+
+def test_one_test_commands_name_tests_that_exist():
+    # The names as core/tests/CMakeLists.txt gives them, from the sources
+    # alone, so that the check needs no build and no other suite run first.
+    cmake = (ROOT / "core" / "tests" / "CMakeLists.txt").read_text(encoding="utf-8")
+    for rule in ("file(GLOB_RECURSE MORVANE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)",
+                 "set(name ${layer}_${module})", "add_executable(${name} ${source})",
+                 "add_test(NAME ${name} COMMAND ${name})"):
+        assert rule in cmake
+    sources = {f"{path.parent.name}_{path.stem}": path for path in (ROOT / "core" / "tests").rglob("*_test.cpp")}
+
+    text = section("One test at a time")
+    (target,) = re.findall(r"--target (\w+)", text)
+    (pattern,) = re.findall(r"-R '([^']+)'", text)
+    (program, suite) = re.search(r"build/plain/core/tests/(\w+) --gtest_filter='(\w+)\.\*'", text).groups()
+    assert target in sources
+    assert [name for name in sources if re.search(pattern, name)] == [target]
+    assert program == target
+    assert re.search(rf"^TEST(_F|_P)?\({suite},", sources[program].read_text(encoding="utf-8"), re.M)
+    # The example of an unanchored pattern that runs more than one test.
+    loose, *caught = re.search(r"`-R (\w+)` runs both `(\w+)` and `(\w+)`", text).groups()
+    assert sorted(name for name in sources if re.search(loose, name)) == sorted(caught)
+
+
+def test_toolchain_table_lists_every_package_of_scripts_env():
+    env = (ROOT / "scripts" / "env").read_text(encoding="utf-8")
+    installed = re.search(r"^PACKAGES=\((.*?)^\)", env, re.M | re.S).group(1).split()
+    rows = re.findall(r"^\| [^|]+ \| ([^|]+) \|", section("The toolchain, for building without scripts/env"), re.M)
+    assert rows[0] == "Debian packages"  # the header; the rows below it name the packages
+    listed = [package.strip() for row in rows[1:] for package in row.split(",")]
+    assert not set(installed) - set(listed), "installed by scripts/env but not in the table"
