@@ -59,3 +59,24 @@ def test_markdown_counts_and_names_match_the_json_document(path, kind, pipeline)
             assert f"- **{s['id']}**: {s['reason']}\n" in md
     for o in results.get("outliers", []):
         assert f"### {o['id']} (" in md
+
+
+IDENTICAL_CASES = [
+    # One group of 8 lines whose 3 samples are all "user login ok".
+    ("line", "group_by(slot[0])", ["(all 3 samples identical)"]),
+    # Two clusters: the 5 equal lines show 3 samples, the 3 equal lines all of theirs.
+    ("line", "similar(0.3)", ["(all 3 samples identical)", "(all 3 entries identical)"]),
+    ("json", "group_by(.user)", ["(all 3 samples identical)"]),
+]
+
+
+@pytest.mark.parametrize("kind, pipeline, notes", IDENTICAL_CASES)
+def test_identical_samples_claim_only_what_the_samples_show(kind, pipeline, notes):
+    entries = ["user login ok"] * 3 + ["user login failed badly"] * 5
+    if kind == "json":
+        entries = [json.dumps({"user": "u1", "event": e}) for e in entries]
+        text = "[" + ",".join(entries) + "]"
+    else:
+        text = "\n".join(entries) + "\n"
+    md = process(text, kind, pipeline=pipeline, format="markdown")
+    assert [line for line in md.splitlines() if "identical)" in line] == [f"  {n}" for n in notes]

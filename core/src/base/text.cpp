@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace morvane::text {
@@ -116,6 +117,10 @@ std::string map_case(std::string_view s, CaseMap map) {
 }
 
 }  // namespace
+
+bool is_identifier(std::string_view s) {
+  return !s.empty() && is_identifier_start(s.front()) && std::all_of(s.begin() + 1, s.end(), is_identifier_char);
+}
 
 std::string to_upper(std::string_view s) { return map_case(s, u_strToUpper); }
 std::string to_lower(std::string_view s) { return map_case(s, u_strToLower); }

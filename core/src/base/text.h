@@ -27,6 +27,15 @@ bool is_grapheme_extend(char32_t cp);  // Grapheme_Extend
 // Whether `c` is one of the ASCII digits 0-9.
 constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The identifiers of the pipeline language, which name the keys of its
+// paths: an ASCII letter or "_", then ASCII letters, digits and "_".
+constexpr bool is_identifier_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+constexpr bool is_identifier_char(char c) { return is_identifier_start(c) || is_ascii_digit(c); }
+
+// Whether the whole of `s` is one identifier, so that a pipeline path can
+// write it as one key (".user_agent", but not ".user-agent" or ".a.b").
+bool is_identifier(std::string_view s);
+
 // Byte length of the decimal digit (general category Nd) at byte `i`, or 0
 // where there is none, also at or past the end.
 inline std::size_t digit_at(std::string_view s, std::size_t i) {

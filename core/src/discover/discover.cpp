@@ -113,6 +113,7 @@ Result<DiscoverOutput> discover_json(std::string_view input) {
   collect_leaf_fields(root, "$", table);
   for (const auto& [path, data] : table.fields())
     report.fields.push_back(json_field_summary(path, *data, table.element_totals()));
+  report.selection = pipeline_selector(table.leaf_arrays());
   return report;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <set>
 #include <utility>
 
 namespace morvane {
@@ -53,26 +52,28 @@ FieldSummary slot_field_summary(std::size_t position, const FieldData& data, std
   return s;
 }
 
-std::optional<std::string> pipeline_selector(const std::vector<FieldSummary>& fields) {
-  std::set<std::string_view> arrays;
-  for (const FieldSummary& f : fields)
-    if (const auto a = nearest_array_path(f.path)) arrays.insert(*a);
-  if (arrays.empty()) return std::nullopt;
-  std::string_view shortest = *arrays.begin();
-  for (std::string_view a : arrays)
-    if (a.size() < shortest.size()) shortest = a;
-  if (shortest == "$[*]") return std::nullopt;
-  if (shortest.starts_with('$')) shortest.remove_prefix(1);
+PathSelection pipeline_selector(const LeafArrays& arrays) {
+  // The pipeline runs over the elements of a top-level array already.
+  if (arrays.empty() || arrays.contains("$[*]")) return {};
+  std::optional<std::string_view> shortest;
+  for (const auto& [path, nameable] : arrays) {
+    if (!nameable || path.starts_with("$[*][*]")) continue;
+    if (!shortest || path.size() < shortest->size()) shortest = path;
+  }
+  if (!shortest) return {.selector = std::nullopt, .unnamed = true};
+  std::string_view rest = *shortest;
+  if (rest.starts_with('$')) rest.remove_prefix(1);
+  if (rest.starts_with("[*]")) rest.remove_prefix(3);
   std::string selector;
-  for (std::size_t i = 0; i < shortest.size();) {
-    if (shortest.substr(i).starts_with("[*]")) {
+  for (std::size_t i = 0; i < rest.size();) {
+    if (rest.substr(i).starts_with("[*]")) {
       selector += "[]";
       i += 3;
     } else {
-      selector += shortest[i++];
+      selector += rest[i++];
     }
   }
-  return selector;
+  return {.selector = std::move(selector), .unnamed = false};
 }
 
 }  // namespace morvane

@@ -34,8 +34,21 @@ FieldSummary json_field_summary(const std::string& path, const FieldData& data, 
 // the entries whose first line reaches it.
 FieldSummary slot_field_summary(std::size_t position, const FieldData& data, std::uint64_t entry_count);
 
-// The suggested path-selection stage (".items[]"), or none when the fields
-// lie in a top-level array or under no array at all.
-std::optional<std::string> pipeline_selector(const std::vector<FieldSummary>& fields);
+// The path selection that discovery suggests to start a pipeline with.
+struct PathSelection {
+  // The stage that takes the outermost array holding fields (".items[]");
+  // none when the fields lie in the top-level array or in no array at all.
+  std::optional<std::string> selector;
+  // The fields lie in arrays, but in none that a path selection can name.
+  bool unnamed = false;
+
+  bool operator==(const PathSelection&) const = default;
+};
+
+// The selection for the nearest arrays of a walk's leaves: the shortest of
+// them that a path selection can name, the first in byte order among equally
+// short ones. Arrays under keys that no path can write are passed over, and
+// so are the inner arrays of a top-level array, where no stage can begin.
+PathSelection pipeline_selector(const LeafArrays& arrays);
 
 }  // namespace morvane

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "base/hash.h"
+#include "base/text.h"
 #include "json/writer.h"
 
 namespace morvane {
@@ -31,6 +32,12 @@ struct JsonFieldTable::Node {
   std::uint32_t elements = NONE;   // the node of this array's elements
   std::uint32_t data = NONE;       // index into data_
   std::uint64_t* total = nullptr;  // element total, for an elements node
+  // The nearest elements node at or above this one, and whether every key
+  // from the root down to this node is one identifier of the pipeline
+  // language, so that a path selection can name it.
+  std::uint32_t array = NONE;
+  bool nameable = true;
+  bool listed = false;  // an elements node already in the table's leaf arrays
 };
 
 JsonFieldTable::JsonFieldTable() = default;
@@ -62,6 +69,8 @@ struct JsonFieldTable::Walk {
       if (auto it = n.member_index.find(key); it != n.member_index.end()) return it->second;
     }
     const std::uint32_t child = add_node(node, std::string(".").append(key));
+    table.nodes_[child].array = table.nodes_[node].array;
+    table.nodes_[child].nameable = table.nodes_[node].nameable && text::is_identifier(key);
     Node& n = table.nodes_[node];
     n.members.emplace_back(key, child);
     n.member_index.emplace(key, child);
@@ -72,6 +81,8 @@ struct JsonFieldTable::Walk {
     if (table.nodes_[node].elements != NONE) return table.nodes_[node].elements;
     const std::uint32_t child = add_node(node, "[*]");
     table.nodes_[child].total = &table.totals_.try_emplace(path_of(child), 0).first->second;
+    table.nodes_[child].array = child;
+    table.nodes_[child].nameable = table.nodes_[node].nameable;
     table.nodes_[node].elements = child;
     return child;
   }
@@ -81,6 +92,11 @@ struct JsonFieldTable::Walk {
       auto [it, fresh] = table.data_by_path_.try_emplace(path_of(node), table.data_.size());
       if (fresh) table.data_.emplace_back();
       table.nodes_[node].data = static_cast<std::uint32_t>(it->second);
+      const std::uint32_t array = table.nodes_[node].array;
+      if (array != NONE && !table.nodes_[array].listed) {
+        table.nodes_[array].listed = true;
+        table.leaf_arrays_[path_of(array)] |= table.nodes_[array].nameable;
+      }
     }
     return table.data_[table.nodes_[node].data];
   }

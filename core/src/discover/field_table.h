@@ -17,6 +17,14 @@ namespace morvane {
 // Total element count of all arrays met at each element path ("...[*]").
 using ElementTotals = std::map<std::string, std::uint64_t, std::less<>>;
 
+// The arrays ("...[*]") that are the nearest array of some leaf, each with
+// whether a path selection can name it: whether it is reached from the root
+// through keys that are each one identifier of the pipeline language. A key
+// such as "user-agent" or "a.b" on the way leaves it unnamed, even where its
+// path reads like one that can be named; the path is named when any of the
+// ways to it can be.
+using LeafArrays = std::map<std::string, bool, std::less<>>;
+
 // The field table of a JSON walk: the leaf observations under each path and
 // the element totals. Paths are resolved once per distinct position in the
 // document's shape, so a walk over many similar values compares keys rather
@@ -30,6 +38,7 @@ class JsonFieldTable {
   // The fields in ascending byte order of their paths.
   std::vector<std::pair<std::string, const FieldData*>> fields() const;
   const ElementTotals& element_totals() const { return totals_; }
+  const LeafArrays& leaf_arrays() const { return leaf_arrays_; }
 
  private:
   friend void collect_leaf_fields(const json::Value& value, std::string_view path, JsonFieldTable& table);
@@ -40,6 +49,7 @@ class JsonFieldTable {
   std::vector<FieldData> data_;
   std::map<std::string, std::size_t, std::less<>> data_by_path_;
   ElementTotals totals_;
+  LeafArrays leaf_arrays_;
 };
 
 // Records every leaf below `value`, whose own path is `path` ("$" for the

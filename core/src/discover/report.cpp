@@ -32,7 +32,7 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 }  // namespace
 
 std::string DiscoverOutput::to_markdown() const {
-  const std::optional<std::string> selector = pipeline_selector(fields);
+  const std::optional<std::string>& selector = selection.selector;
   std::string out = "Format: " + format + "  |  Entries: ";
   append_u64(out, entry_count);
   if (format == "json" && entry_count == 1 && selector) out += "  (root object \u2014 use path selector below)";
@@ -74,7 +74,9 @@ std::string DiscoverOutput::to_markdown() const {
     out += "\n";
   }
 
-  if (format == "json") {
+  // Fields in arrays that no path can name get no line: neither a selector
+  // nor the text that none is needed would be true.
+  if (format == "json" && !selection.unnamed) {
     out += "\nPipeline selector: ";
     out += selector ? *selector : "(top-level array \u2014 no path selection needed; use verbs directly)";
     out += "\n";

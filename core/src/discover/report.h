@@ -14,6 +14,7 @@ struct DiscoverOutput {
   std::string format;  // "json", "line" or "block"
   std::uint64_t entry_count = 0;
   std::vector<FieldSummary> fields;
+  PathSelection selection;  // JSON input: what the Markdown suggests to select
 
   std::string to_markdown() const;
 };

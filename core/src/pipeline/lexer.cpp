@@ -51,8 +51,6 @@ bool is_printable(char32_t cp) {
 
 using text::is_ascii_digit;
 
-bool is_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_ident_char(char c) { return is_ident_start(c) || is_ascii_digit(c); }
 bool is_lexer_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 }  // namespace
@@ -169,8 +167,8 @@ ParseResult<Tokens> Tokenizer::tokenize() {
         continue;
       default: break;
     }
-    if (is_ident_start(c)) {
-      while (pos < input.size() && is_ident_char(input[pos])) ++pos;
+    if (text::is_identifier_start(c)) {
+      while (pos < input.size() && text::is_identifier_char(input[pos])) ++pos;
       tokens.emplace_back(Token::ident(std::string(input.substr(start, pos - start))), start);
     } else if (is_ascii_digit(c)) {
       while (pos < input.size() && is_ascii_digit(input[pos])) ++pos;

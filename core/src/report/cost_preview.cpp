@@ -116,6 +116,38 @@ void measure(const AlgorithmResults::PathGrouped& r, Measure& m) {
 
 bool is_pseudo_field(std::string_view path) { return !path.empty() && path.front() == '(' && path.back() == ')'; }
 
+constexpr std::string_view ELEMENTS = "$[*]";  // the elements of the top-level array
+
+// Whether every key of a del argument (".user.email") is one identifier, so
+// that the pipeline reads it back as the keys it was made of.
+bool keys_are_identifiers(std::string_view arg) {
+  for (std::string_view rest = arg.substr(1);;) {
+    const std::size_t dot = rest.find('.');
+    if (!text::is_identifier(rest.substr(0, dot))) return false;
+    if (dot == std::string_view::npos) return true;
+    rest.remove_prefix(dot + 1);
+  }
+}
+
+// Whether the del argument of a path_grouped field removes the key it was
+// measured under. The field's path is a pattern's first path, a dot and a
+// key of the pattern's samples, so the key "a.b" gives the path of the
+// nested keys a and b: only the patterns tell them apart. The argument ends
+// in that key, which must then be one identifier, unless it stops at an
+// inner array of the first path. One pattern that measures the path under
+// such a key is enough: the argument then removes that field.
+bool del_names_field(const AlgorithmResults::PathGrouped& r, std::string_view path) {
+  for (const PathPatternOutput& p : r.patterns) {
+    const std::string_view first = p.paths.empty() ? std::string_view("$") : p.paths.front();
+    if (path.size() <= first.size() || !path.starts_with(first) || path[first.size()] != '.') continue;
+    const std::string_view key = path.substr(first.size() + 1);
+    if (std::none_of(p.sample_values.begin(), p.sample_values.end(), [&](const auto& kv) { return kv.first == key; }))
+      continue;
+    if (first.find("[*]", ELEMENTS.size()) != std::string_view::npos || text::is_identifier(key)) return true;
+  }
+  return false;
+}
+
 // The whole number nearest to the exact value of `x`, an exact half going to
 // the even neighbour (std::to_chars rounds the exact binary value).
 void append_no_decimals(std::string& out, float x) {
@@ -127,7 +159,6 @@ void append_no_decimals(std::string& out, float x) {
 }  // namespace
 
 std::optional<std::string> path_to_del_arg(std::string_view path) {
-  constexpr std::string_view ELEMENTS = "$[*]";
   if (!path.starts_with(ELEMENTS) || path == ELEMENTS) return std::nullopt;
   std::string_view rest = path.substr(ELEMENTS.size());
   if (rest.starts_with('.')) rest.remove_prefix(1);
@@ -171,9 +202,11 @@ CostPreviewOutput cost_preview(const AnalysisOutput& output) {
       report.warning = std::string(SINGLE_OBJECT_WARNING);
   }
 
-  const bool json_layout = std::holds_alternative<AlgorithmResults::SchemaGrouped>(output.results.layout) ||
-                           std::holds_alternative<AlgorithmResults::PathGrouped>(output.results.layout);
-  if (json_layout && !report.warning) {
+  // A schema group's field is one bare key, which gives a del argument only
+  // when it begins with "$[*]", and no path can write such a key: only
+  // path_grouped results make a suggestion.
+  const auto* patterns = std::get_if<AlgorithmResults::PathGrouped>(&output.results.layout);
+  if (patterns && !report.warning) {
     std::vector<std::string> args;
     std::unordered_set<std::string, hash::TextHash, std::equal_to<>> taken;
     std::uint64_t candidate_tokens = 0;
@@ -181,7 +214,8 @@ CostPreviewOutput cost_preview(const AnalysisOutput& output) {
       if (!(f.pct > NOISE_MIN_PCT) || is_pseudo_field(f.path)) continue;
       candidate_tokens += f.tokens;
       std::optional<std::string> arg = path_to_del_arg(f.path);
-      if (arg && taken.insert(*arg).second) args.push_back(std::move(*arg));
+      if (!arg || !keys_are_identifiers(*arg) || !del_names_field(*patterns, f.path)) continue;
+      if (taken.insert(*arg).second) args.push_back(std::move(*arg));
     }
     if (!args.empty()) {
       std::string s = "del(";

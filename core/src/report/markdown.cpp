@@ -97,10 +97,16 @@ void append_group(std::string& out, const GroupOutput& g, bool with_pattern) {
     if (distinct.size() == 1) {
       const SampleEntry& s = *distinct.front();
       append_code_block(out, "**Sample entry**:\n```\n", s.content);
+      // The samples show all the entries only when there are as many.
       if (g.samples.size() > 1) {
         out += "  (all ";
-        append_u64(out, g.count);
-        out += " entries identical)\n";
+        if (g.count == g.samples.size()) {
+          append_u64(out, g.count);
+          out += " entries identical)\n";
+        } else {
+          append_u64(out, g.samples.size());
+          out += " samples identical)\n";
+        }
       }
       if (!s.variable_values.empty()) {
         out += "\n**Variable values**:\n";

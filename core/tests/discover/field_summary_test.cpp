@@ -55,22 +55,27 @@ TEST(FieldSummary, NearestArrayPathAndSelector) {
   EXPECT_EQ(nearest_array_path("$[*]"), "$[*]");
 
   struct Case {
-    std::vector<std::string> paths;
-    std::optional<std::string> selector;
+    LeafArrays arrays;
+    PathSelection selection;
   };
+  const std::optional<std::string> none;
   const Case cases[] = {
-      {{"$.items[*].a", "$.data.rows[*].b"}, ".items[]"},
-      {{"$.b[*].x", "$.a[*].y"}, ".a[]"},
-      {{"$[*].x[*].y"}, "[].x[]"},
-      {{"$[*].x", "$[*].y[*]"}, std::nullopt},
-      {{"$.config.port"}, std::nullopt},
-      {{}, std::nullopt},
+      {{{"$.items[*]", true}, {"$.data.rows[*]", true}}, {".items[]", false}},
+      {{{"$.b[*]", true}, {"$.a[*]", true}}, {".a[]", false}},
+      {{{"$.a[*]", true}, {"$.a[*].b[*][*]", true}}, {".a[]", false}},
+      // A top-level array's elements are what the pipeline runs over: a
+      // selection below them starts with the key.
+      {{{"$[*].x[*]", true}}, {".x[]", false}},
+      {{{"$[*]", true}, {"$[*].y[*]", true}}, {none, false}},
+      {{}, {none, false}},
+      // Arrays that no path can name are passed over for the next shortest.
+      {{{"$.my-list[*]", false}, {"$.config.hosts[*]", true}}, {".config.hosts[]", false}},
+      {{{"$[*][*]", true}, {"$[*][*].a[*]", true}, {"$[*].long_name[*]", true}}, {".long_name[]", false}},
+      {{{"$.a.b[*]", false}}, {none, true}},
+      {{{"$[*][*]", true}}, {none, true}},
   };
   for (const Case& c : cases) {
-    std::vector<FieldSummary> fields;
-    for (const std::string& p : c.paths)
-      fields.push_back({.path = p, .types = {}, .cardinality = 0, .samples = {}, .present_in_pct = 0});
-    EXPECT_EQ(pipeline_selector(fields), c.selector) << ::testing::PrintToString(c.paths);
+    EXPECT_EQ(pipeline_selector(c.arrays), c.selection) << ::testing::PrintToString(c.arrays);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/text.h"
 #include "discover/field_summary.h"
 #include "json/writer.h"
 #include "testing/discovered_fields.h"
@@ -46,25 +47,39 @@ TEST(JsonFieldTable, DeepestNestingTheReaderAllows) {
   for (int i = 0; i < 63; ++i) input += "]}";
   const DiscoverOutput report = discovered(input);
   expect_fields(report, {{path, {"number"}, 1, {"1"}, 1.0f}});
-  EXPECT_EQ(pipeline_selector(report.fields), selector);
+  EXPECT_EQ(report.selection.selector, selector);
 }
 
 // The plain walk: whole paths in ordered maps.
 struct PlainTable {
   std::map<std::string, FieldData> fields;
   ElementTotals totals;
+  LeafArrays leaf_arrays;
 };
 
-void plain_collect(const json::Value& value, const std::string& path, PlainTable& t) {
+// How the walk reached a value: whether every key on the way is one
+// identifier, and the nearest array above it with the same for its keys.
+struct Way {
+  bool nameable = true;
+  std::string array;
+  bool array_nameable = false;
+};
+
+void plain_collect(const json::Value& value, const std::string& path, PlainTable& t, const Way& way = {}) {
   std::string scratch;
+  if (!value.is_array() && !value.is_object() && !way.array.empty()) t.leaf_arrays[way.array] |= way.array_nameable;
   switch (value.kind()) {
     case json::Value::Kind::Object:
-      for (const json::Member& m : *value.as_object()) plain_collect(m.value, path + "." + std::string(m.key), t);
+      for (const json::Member& m : *value.as_object()) {
+        Way below = way;
+        below.nameable = way.nameable && text::is_identifier(m.key);
+        plain_collect(m.value, path + "." + std::string(m.key), t, below);
+      }
       break;
     case json::Value::Kind::Array: {
       const std::string p = path + "[*]";
       t.totals[p] += value.as_array()->size();
-      for (const json::Value& e : *value.as_array()) plain_collect(e, p, t);
+      for (const json::Value& e : *value.as_array()) plain_collect(e, p, t, {way.nameable, p, way.nameable});
       break;
     }
     case json::Value::Kind::Null: t.fields[path].record(ValueType::Null, "null"); break;
@@ -119,6 +134,7 @@ TEST(JsonFieldTable, MatchesPlainWalkOnGeneratedDocuments) {
     JsonFieldTable table;
     collect_leaf_fields(root, "$", table);
     EXPECT_EQ(table.element_totals(), plain.totals) << text;
+    EXPECT_EQ(table.leaf_arrays(), plain.leaf_arrays) << text;
     std::vector<std::string> paths;
     for (const auto& [path, data] : table.fields()) paths.push_back(path);
     std::vector<std::string> plain_paths;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "testing/discovered_fields.h"
@@ -19,7 +20,7 @@ TEST(DiscoverReport, ArrayOfThreeObjectsInEveryForm) {
   EXPECT_EQ(report.entry_count, 3u);
   expect_fields(report,
                 {{"$[*].id", {"number"}, 3, {"1", "2", "3"}, 1.0f}, {"$[*].tags[*]", {"string"}, 2, {"x", "y"}, 1.0f}});
-  EXPECT_EQ(pipeline_selector(report.fields), std::nullopt);
+  EXPECT_EQ(report.selection, PathSelection{});
   EXPECT_EQ(report.to_markdown(),
             "Format: json  |  Entries: 3\n"
             "Path          Types   Cardinality  Samples\n" +
@@ -84,7 +85,36 @@ TEST(DiscoverReport, RootObjectGetsSelectorAndNote) {
   EXPECT_EQ(one.entry_count, 1u);
   EXPECT_TRUE(
       one.to_markdown().starts_with("Format: json  |  Entries: 1  (root object \u2014 use path selector below)\n"));
-  EXPECT_TRUE(one.to_markdown().ends_with("\nPipeline selector: [].items[]\n"));
+  EXPECT_TRUE(one.to_markdown().ends_with("\nPipeline selector: .items[]\n"));
+}
+
+TEST(DiscoverReport, SelectorNamesOnlyKeysAPathCanWrite) {
+  // The selector must parse as a pipeline and select the array it names:
+  // an array under a key that is not one identifier is passed over for the
+  // next shortest, and with none left the report has no selector line.
+  const struct {
+    std::string input;
+    std::optional<std::string> selector_line;
+  } cases[] = {
+      {R"({"my-list":[{"a":1}],"ok":{"rows":[{"b":2}]}})", "Pipeline selector: .ok.rows[]\n"},
+      {R"({"a":{"b":[{"x":1}]},"a.b":[{"y":1}]})", "Pipeline selector: .a.b[]\n"},
+      {R"({"items":[{"user-agent":"x"}],"n":1})", "Pipeline selector: .items[]\n"},
+      {R"([{"id":1,"my list":[2]}])", TOP_LEVEL_LINE.substr(1)},
+      {R"({"a.b":[{"x":1}],"c":1})", std::nullopt},
+      {R"({"my list":[1],"c":1})", std::nullopt},
+      {R"({"caf\u00E9":[1],"c":1})", std::nullopt},
+      {R"({"user-agent":[1],"c":1})", std::nullopt},
+      {R"([[1,2],[3]])", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::string text = discovered(c.input).to_markdown();
+    if (c.selector_line) {
+      EXPECT_TRUE(text.ends_with("\n\n" + *c.selector_line)) << c.input << "\n" << text;
+    } else {
+      EXPECT_EQ(text.find("Pipeline selector"), std::string::npos) << c.input << "\n" << text;
+      EXPECT_EQ(text.find("root object"), std::string::npos) << c.input << "\n" << text;
+    }
+  }
 }
 
 TEST(DiscoverReport, PresenceAsShortest32BitFloatInJson) {

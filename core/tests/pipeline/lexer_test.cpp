@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
+
 namespace morvane::pipeline {
 namespace {
 
@@ -37,6 +39,27 @@ TEST(PipelineLexer, NumbersAndIdentifiers) {
     std::vector<Token> got;
     for (const auto& [token, start] : r.value()) got.push_back(token);
     EXPECT_EQ(got, c.tokens) << c.text;
+  }
+}
+
+TEST(PipelineLexer, IdentifierIsWhatLexesAsOneIdent) {
+  // A key can be written in a path exactly when the lexer reads it back as
+  // one Ident holding the whole key.
+  const struct {
+    std::string key;
+    bool identifier;
+  } cases[] = {
+      {"user_agent", true}, {"_a9", true},         {"Z", true},          {"del", true},
+      {"slot", true},       {"user-agent", false}, {"a.b", false},       {"a b", false},
+      {"x\t", false},       {"9a", false},         {"caf\u00E9", false}, {"\u00E9t\u00E9", false},
+      {"a[*]", false},      {"$[*]", false},       {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::is_identifier(c.key), c.identifier) << c.key;
+    Tokenizer t{c.key, 0};
+    const auto r = t.tokenize();
+    const bool one_ident = r.ok() && r.value().size() == 1 && r.value()[0].first == Token::ident(c.key);
+    EXPECT_EQ(one_ident, c.identifier) << c.key;
   }
 }
 

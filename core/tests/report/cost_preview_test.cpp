@@ -335,9 +335,39 @@ TEST(CostPreview, SuggestionRules) {
   cases.push_back({"empty paths measure under $", path_grouped({{{}, {{"k", {"long enough"}}}}}), std::nullopt});
   cases.push_back({"only pseudo-field candidates", sized_fields({{"a", 10}}, 90), std::nullopt});
   cases.push_back({"schema key with bare name", schema_grouped({{"message", {std::string(100, 'm')}}}), std::nullopt});
+  // The key "$[*].message" is not the key .message names, and no path can
+  // write it.
   cases.push_back({"schema key beginning with $[*]",
-                   schema_grouped({{"$[*].message", {std::string(100, 'm')}}, {"id", {"1"}}}),
-                   "del(.message) \u2192 ~1 tokens"});
+                   schema_grouped({{"$[*].message", {std::string(100, 'm')}}, {"id", {"1"}}}), std::nullopt});
+  for (const Case& c : cases) EXPECT_EQ(cost_preview(c.doc).suggestion, c.suggestion) << c.name;
+}
+
+TEST(CostPreview, SuggestsOnlyKeysAPathCanWrite) {
+  // Every argument must parse in a del stage and remove the field it names:
+  // a key that is not one identifier is passed over, and still subtracted.
+  const std::string big(300, 'x');
+  struct Case {
+    std::string name;
+    AnalysisOutput doc;
+    std::optional<std::string> suggestion;
+  };
+  const Case cases[] = {
+      {"dotted and hyphenated keys", sized_fields({{"my.key", 300}, {"user-agent", 300}, {"msg", 300}, {"id", 100}}),
+       "del(.msg) \u2192 ~25 tokens"},
+      {"a space, non-ASCII text, a leading digit",
+       sized_fields({{"my key", 300}, {"caf\u00E9", 300}, {"138586341", 300}, {"id", 100}}), std::nullopt},
+      {"a key that reads like an inner array", sized_fields({{"k[*]", 400}, {"id", 100}}), std::nullopt},
+      {"a first path whose key is not one identifier",
+       path_grouped({{{"$[*].user-agent"}, {{"name", {big}}}}, {{"$[*]"}, {{"id", {"1"}}}}}), std::nullopt},
+      {"a sample key cut off at an inner array",
+       path_grouped({{{"$[*].items[*]"}, {{"user-agent", {big}}}}, {{"$[*]"}, {{"id", {"1"}}}}}),
+       "del(.items) \u2192 ~1 tokens"},
+      // "$[*].a.b" is both the key "a.b" and the nested keys a and b: the
+      // argument names the nested one.
+      {"nested keys beside a dotted key",
+       path_grouped({{{"$[*]"}, {{"a.b", {big}}}}, {{"$[*].a"}, {{"b", {big}}}}, {{"$[*]"}, {{"id", {"1"}}}}}),
+       "del(.a.b) \u2192 ~1 tokens"},
+  };
   for (const Case& c : cases) EXPECT_EQ(cost_preview(c.doc).suggestion, c.suggestion) << c.name;
 }
 
@@ -384,7 +414,7 @@ TEST(CostPreviewText, PathWiderThanSixteenBits) {
                                       "       2 tokens  ( 67%)  \u2190 noise candidate\n" + "$[*].\u00E9" +
                                       std::string(wide.size() - 6, ' ') +
                                       "       1 tokens  ( 33%)  \u2190 noise candidate\n" + "Suggested: del(." + key +
-                                      ", .\u00E9) \u2192 ~0 tokens\n");
+                                      ") \u2192 ~0 tokens\n");
 }
 
 }  // namespace

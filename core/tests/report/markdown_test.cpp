@@ -122,8 +122,12 @@ TEST(MarkdownFormatter, GroupedLayout) {
        "## Pattern Groups\n\n### G (4 entries, 40.0%)\n\n**Pattern**:\n```\nGET <NUM>\n```\n\n"
        "**Sample entry**:\n```\nGET 1\n```\n\n**Variable values**:\n- `var_0`: `1`, `2`\n"
        "- `var_1`: `x` (constant)\n- `var_2`: \n\n"},
-      {"identical samples give the group's count",
+      {"identical samples of fewer entries than the group's count",
        grouped({group("G", {sample("same"), sample("same"), sample("same")})}),
+       "## Pattern Groups\n\n### G (4 entries, 40.0%)\n\n**Pattern**:\n```\nGET <NUM>\n```\n\n"
+       "**Sample entry**:\n```\nsame\n```\n  (all 3 samples identical)\n\n"},
+      {"identical samples of every entry give the group's count",
+       grouped({group("G", {sample("same"), sample("same"), sample("same"), sample("same")})}),
        "## Pattern Groups\n\n### G (4 entries, 40.0%)\n\n**Pattern**:\n```\nGET <NUM>\n```\n\n"
        "**Sample entry**:\n```\nsame\n```\n  (all 4 entries identical)\n\n"},
       {"two distinct samples, variables not printed", grouped({group("G", {sample("a", vars), sample("b", vars)})}),
