@@ -4,8 +4,9 @@ lines, one long line of short words, a long array of numbers, objects that
 each have a key of their own), pinned by digest.
 
 The digests are those of the outputs before the analyses were made to keep
-less per group and per entry; any change of a single byte of output changes
-them. To find the output that moved, compare the failing case's outputs with
+less per group and per entry, but for the Markdown note on identical samples,
+which now claims "(all 3 samples identical)" where a group holds more entries
+than its samples show; any change of a single byte of output changes them. To find the output that moved, compare the failing case's outputs with
 a build of the earlier code.
 """
 
@@ -62,13 +63,13 @@ EXPECTED = {
     ('HDFS-like', 'cost_preview', 'json'): '737f0d403fed0e495b9bfb61732a0915',
     ('HDFS-like', 'cost_preview', 'markdown'): '2e140b82a680f54318149dfff4a2d848',
     ('a', 'process', 'json'): 'afe461e99afbdfa3e0081670a43c9224',
-    ('a', 'process', 'markdown'): 'b415ace4b1a2e7b197ff0498372c7936',
+    ('a', 'process', 'markdown'): 'ba71688ffef3ca6b6c5e2e30768a13d2',
     ('a', 'discover', 'json'): '0db4d0ad1bc1d741ceec8ad208a7a5c1',
     ('a', 'discover', 'markdown'): 'c47e1a13c4e0ab507c482fcf41e7b8d2',
     ('a', 'cost_preview', 'json'): '2a609527cfc5f6f4a731d5e9f8b02290',
     ('a', 'cost_preview', 'markdown'): '638295995118bd1c8fa1a18d6e17dbc0',
     ('line breaks only', 'process', 'json'): '1426d67ec0b71169ebce73cb0d50192e',
-    ('line breaks only', 'process', 'markdown'): '2617d00310cb0f49f7d4ad7c38d927d0',
+    ('line breaks only', 'process', 'markdown'): '4e879e74db2527ae6484e8c6ae9c4ed4',
     ('line breaks only', 'discover', 'json'): '511441abe3f83cba35e6d9f5c98b46aa',
     ('line breaks only', 'discover', 'markdown'): '503b8c3c817815990fa393da95e37eb7',
     ('line breaks only', 'cost_preview', 'json'): '0f07f215d2153a990bf1b713eafcf24b',
