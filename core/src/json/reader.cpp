@@ -16,10 +16,8 @@
 #include "json/reader.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -36,20 +34,6 @@ namespace morvane::json {
 namespace {
 
 constexpr int kMaxDepth = 127;
-
-// The doubles nearest to 10^0 .. 10^308.
-const std::array<double, 309>& powers_of_ten() {
-  static const std::array<double, 309> table = [] {
-    std::array<double, 309> t{};
-    for (int k = 0; k <= 308; ++k) {
-      char buf[8] = {'1', 'e'};
-      const auto res = std::to_chars(buf + 2, buf + sizeof buf, k);
-      std::from_chars(buf, res.ptr, t[k]);
-    }
-    return t;
-  }();
-  return table;
-}
 
 using bytes::kOnes;
 using bytes::load8;
@@ -195,6 +179,7 @@ class Reader {
   }
 
   bool read_number(Value& out) {
+    const char* const start = p_;
     const char* p = p_;
     const bool negative = *p == '-';
     if (negative) {
@@ -202,8 +187,10 @@ class Reader {
       if (p == end_) return fail("EOF while parsing a value", p);
       if (!is_ascii_digit(*p)) return fail("invalid number", p);
     }
-    // Digits go into one u64 while they fit; integer digits beyond that
-    // raise the exponent, fraction digits beyond that are dropped.
+    // Digits go into one u64 while they fit, for the integer forms; integer
+    // digits beyond that raise the exponent, fraction digits beyond that are
+    // dropped, which leaves the exponent's sign telling a float too large
+    // from one too small.
     std::uint64_t mantissa = 0;
     bool full = false;
     std::int64_t exponent = 0;
@@ -270,19 +257,16 @@ class Reader {
         return true;
       }
     }
-    double x = static_cast<double>(mantissa);
-    if (mantissa != 0) {
-      const auto& pow10 = powers_of_ten();
-      if (exponent >= 0) {
-        x = exponent > 308 ? std::numeric_limits<double>::infinity() : x * pow10[exponent];
-        if (std::isinf(x)) return fail("number out of range", p);
-      } else {
-        std::int64_t e = -exponent;
-        for (; e > 308 && x != 0; e -= 308) x /= pow10[308];
-        if (x != 0) x /= pow10[e];
-      }
+    // The nearest double to the whole text, which is JSON and so also what
+    // from_chars reads. It refuses a value beyond the range, leaving x as it
+    // was: a mantissa of at least 1 with an exponent from 0 up is too large,
+    // one with a smaller exponent below the least subnormal, which is zero.
+    double x;
+    if (std::from_chars(start, p, x).ec == std::errc::result_out_of_range) {
+      if (exponent >= 0) return fail("number out of range", p);
+      x = negative ? -0.0 : 0.0;
     }
-    out = Value(negative ? -x : x);
+    out = Value(x);
     return true;
   }
 
