@@ -70,7 +70,8 @@ std::uint64_t key_prefix(std::string_view key) {
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+  Reader(std::string_view text, std::size_t max_size)
+      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), max_size_(max_size) {}
 
   Result<Value> read() {
     Value value;
@@ -381,6 +382,7 @@ class Reader {
         } else {
           out = std::string_view(run, static_cast<std::size_t>(p - run));
         }
+        if (out.size() > max_size_) return fail("string too long", p_);
         p_ = p + 1;
         return true;
       }
@@ -409,6 +411,7 @@ class Reader {
 
   bool read_array(Value& out) {
     if (++depth_ > kMaxDepth) return fail("recursion limit exceeded", p_);
+    const char* const open = p_;
     ++p_;
     skip_whitespace();
     if (p_ == end_) return fail("EOF while parsing a list", p_);
@@ -435,8 +438,10 @@ class Reader {
       }
     }
     ++p_;
+    const std::size_t size = root ? root_.size() : elements_.size() - base;
+    if (size > max_size_) return fail("too many elements in a list", open);
     if (root) {
-      out = Value::make_array(root_.size());
+      out = Value::make_array(size);
       {
         const std::span<Value> elements = *out.as_array();
         advise_huge_pages(elements.data(), elements.size() * sizeof(Value));
@@ -444,7 +449,7 @@ class Reader {
       }
     } else {
       auto first = elements_.begin() + static_cast<std::ptrdiff_t>(base);
-      out = Value::make_array(static_cast<std::size_t>(elements_.end() - first));
+      out = Value::make_array(size);
       std::move(first, elements_.end(), out.as_array()->begin());
       elements_.erase(first, elements_.end());
     }
@@ -454,6 +459,7 @@ class Reader {
 
   bool read_object(Value& out) {
     if (++depth_ > kMaxDepth) return fail("recursion limit exceeded", p_);
+    const char* const open = p_;
     ++p_;
     skip_whitespace();
     if (p_ == end_) return fail("EOF while parsing an object", p_);
@@ -488,7 +494,7 @@ class Reader {
       }
     }
     ++p_;
-    close_object(out, keys_base, values_base);
+    if (!close_object(out, open, keys_base, values_base)) return false;
     --depth_;
     return true;
   }
@@ -544,26 +550,27 @@ class Reader {
   }
 
   // Moves the members gathered since `keys_base` and `values_base` into
-  // `out`, ordered by key, keeping the last of a repeated key. Only positions
+  // `out`, ordered by key, keeping the last of a repeated key; or refuses
+  // more members than an object holds, at its brace `open`. Only positions
   // are sorted, so each key and value moves once.
-  void close_object(Value& out, std::size_t keys_base, std::size_t values_base) {
+  bool close_object(Value& out, const char* open, std::size_t keys_base, std::size_t values_base) {
     String* keys = keys_.data() + keys_base;
     Value* values = elements_.data() + values_base;
     const std::size_t n = keys_.size() - keys_base;
     bool strictly_ascending = true;
     for (std::size_t i = 1; i < n && strictly_ascending; ++i) strictly_ascending = keys[i - 1] < keys[i];
-    if (strictly_ascending) {
-      out = Value::make_object(n);
-      Member* to = out.as_object()->data();
+    const KnownOrder* known = strictly_ascending ? nullptr : &key_order(keys, n);
+    const std::size_t kept = known == nullptr ? n : known->kept;
+    if (kept > max_size_) return fail("too many members in an object", open);
+    out = Value::make_object(kept);
+    Member* to = out.as_object()->data();
+    if (known == nullptr) {
       for (std::size_t i = 0; i < n; ++i, ++to) {
         to->key = std::move(keys[i]);
         to->value = std::move(values[i]);
       }
     } else {
-      const KnownOrder& known = key_order(keys, n);
-      out = Value::make_object(known.kept);
-      Member* to = out.as_object()->data();
-      for (const SortKey& k : known.order) {
+      for (const SortKey& k : known->order) {
         if (k.index == kDropped) continue;
         to->key = std::move(keys[k.index]);
         to->value = std::move(values[k.index]);
@@ -572,11 +579,13 @@ class Reader {
     }
     keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(keys_base), keys_.end());
     elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(values_base), elements_.end());
+    return true;
   }
 
   const char* begin_;
   const char* p_;
   const char* end_;
+  std::size_t max_size_;  // of a string, array or object
   int depth_ = 0;
   // The root array's elements, as many as the input has items: gathered in
   // blocks that never move, then moved into the array of exact size block by
@@ -604,6 +613,8 @@ class Reader {
 
 }  // namespace
 
-Result<Value> parse(std::string_view text) { return Reader(text).read(); }
+Result<Value> parse_with_max_size(std::string_view text, std::size_t max_size) { return Reader(text, max_size).read(); }
+
+Result<Value> parse(std::string_view text) { return parse_with_max_size(text, kMaxSize); }
 
 }  // namespace morvane::json

@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string compact_or_error(std::string_view text) {
-  Result<Value> r = parse(text);
+std::string compact_or_error(std::string_view text, std::size_t max_size = kMaxSize) {
+  Result<Value> r = parse_with_max_size(text, max_size);
   return r.ok() ? to_compact(r.value()) : "error: " + r.error();
 }
 
@@ -237,6 +237,25 @@ TEST(JsonReader, FloatsCorrectlyRounded) {
       {"1e999999999999999999999", "number out of range at line 1 column 24"},
   };
   for (const auto& [text, message] : out_of_range) EXPECT_EQ(parse(text).error(), message) << text;
+}
+
+// Texts, arrays and objects larger than a value holds are refused where
+// they stand; here the limit is 3.
+TEST(JsonReader, SizeLimits) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"[\"abc\",[1,2,3],{\"a\":1,\"b\":2,\"c\":3}]", "[\"abc\",[1,2,3],{\"a\":1,\"b\":2,\"c\":3}]"},
+      {"\"\\u0041bc\"", "\"Abc\""},  // the bytes held count, not those written
+      {"[\"abcd\"]", "error: string too long at line 1 column 2"},
+      {"\"\\u00e9bc\"", "error: string too long at line 1 column 1"},
+      {"{\"abc\":1,\n \"abcd\":2}", "error: string too long at line 2 column 2"},
+      {"[1,2,3,4]", "error: too many elements in a list at line 1 column 1"},
+      {"[[],[[], [], [], []]]", "error: too many elements in a list at line 1 column 5"},
+      {"{\"a\":1,\"b\":2,\"c\":3,\"d\":4}", "error: too many members in an object at line 1 column 1"},
+      {"[{\"d\":1,\"c\":2,\"b\":3,\"a\":4}]", "error: too many members in an object at line 1 column 2"},
+      // A repeated key is held once.
+      {"{\"a\":1,\"b\":2,\"a\":3,\"c\":4}", "{\"a\":3,\"b\":2,\"c\":4}"},
+  };
+  for (const auto& [text, compact] : cases) EXPECT_EQ(compact_or_error(text, 3), compact) << text;
 }
 
 TEST(JsonReader, LiteralsStringsAndWhitespace) {
