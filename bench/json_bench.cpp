@@ -1,8 +1,9 @@
 // JSON reading and writing beside RapidJSON on the same documents: reading
-// (RapidJSON's DOM parse) on twitter.json, citm_catalog.json and the 50 MiB
-// document; compact writing of the 50 MiB document (RapidJSON's Writer); and
-// indented writing of the templates report of 100 MiB of logs (RapidJSON's
-// PrettyWriter, on the document read from our text).
+// (RapidJSON's DOM parse, and as a further figure the same with its full
+// precision flag, which like ours reads each float correctly rounded) on
+// twitter.json, citm_catalog.json and the 50 MiB document; compact writing of the 50 MiB document (RapidJSON's Writer);
+// and indented writing of the templates report of 100 MiB of logs (RapidJSON's PrettyWriter, on the document read from
+// our text).
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
@@ -66,6 +67,7 @@ void in_turn(benchmark::State& state, Ours ours, Theirs theirs) {
   state.counters["speed_vs_rapidjson"] = best_rapidjson / best_ours;
 }
 
+template <unsigned kParseFlags>
 void read_ratio(benchmark::State& state, const std::string* text) {
   in_turn(
       state,
@@ -75,7 +77,7 @@ void read_ratio(benchmark::State& state, const std::string* text) {
       },
       [text] {
         rapidjson::Document d;
-        d.Parse(text->data(), text->size());
+        d.Parse<kParseFlags>(text->data(), text->size());
         benchmark::DoNotOptimize(d);
       });
 }
@@ -162,7 +164,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("read/ours" + suffix).c_str(), read_ours, &text)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("read/rapidjson" + suffix).c_str(), read_rapidjson, &text)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("read/ratio" + suffix).c_str(), read_ratio, &text)
+    benchmark::RegisterBenchmark(("read/ratio" + suffix).c_str(), read_ratio<rapidjson::kParseDefaultFlags>, &text)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark(("read/ratio_full_precision" + suffix).c_str(),
+                                 read_ratio<rapidjson::kParseFullPrecisionFlag>, &text)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
     benchmark::RegisterBenchmark(("write_compact/ours" + suffix).c_str(), write_compact, &text)
@@ -181,6 +187,11 @@ int main(int argc, char** argv) {
   for (const auto& [name, text] : documents) {
     if (const auto r = reporter.counter(std::string("read/ratio/") + name, "speed_vs_rapidjson")) {
       print_ratio(std::string("json_read_vs_rapidjson/") + name, *r);
+    }
+  }
+  for (const auto& [name, text] : documents) {
+    if (const auto r = reporter.counter(std::string("read/ratio_full_precision/") + name, "speed_vs_rapidjson")) {
+      print_ratio(std::string("json_read_vs_rapidjson_full_precision/") + name, *r);
     }
   }
   if (const auto r = reporter.counter("write_compact/ratio/50MiB", "speed_vs_rapidjson")) {

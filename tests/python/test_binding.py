@@ -1,7 +1,11 @@
 """The Python surface of morvane._morvane: binding, conversions, module."""
 
 import importlib
+import json
+import math
+import random
 import shutil
+import struct
 import subprocess
 import sys
 
@@ -250,6 +254,26 @@ def test_formats():
 
 def test_ngram_size_zero_is_refused_only_for_outliers():
     assert process("x", "line", ngram_size=0).startswith("{")
+
+
+def test_json_numbers_read_as_float_reads_them():
+    # Each number is the double nearest to its text, as float() has it: the
+    # repr of random doubles, and texts of up to 25 digits down among the
+    # subnormals. A group is named by its value's shortest text.
+    rng = random.Random(5)
+    texts = []
+    while len(texts) < 3000:
+        x = struct.unpack("<d", rng.getrandbits(64).to_bytes(8, "little"))[0]
+        if math.isfinite(x):
+            texts.append(repr(x))
+    for _ in range(3000):
+        digits = "".join(rng.choice("0123456789") for _ in range(rng.randint(2, 25)))
+        texts.append(f"{digits[0]}.{digits[1:]}e{rng.randint(-345, 300)}")
+    doc = json.loads(process("[" + ",".join('{"v": %s}' % t for t in texts) + "]", "json", pipeline="group_by(.v)"))
+    assert {float(group["name"]) for group in doc["results"]["groups"]} == {float(t) for t in texts}
+    # A where test meets the same double however the number is written.
+    doc = json.loads(process('[{"v": 1e-23}, {"v": 2}]', "json", pipeline="where(.v == 0.00000000000000000000001)"))
+    assert doc["metadata"]["total_entries"] == 1
 
 
 # ---- Module --------------------------------------------------------------------------

@@ -16,10 +16,8 @@
 #include "json/reader.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -36,20 +34,6 @@ namespace morvane::json {
 namespace {
 
 constexpr int kMaxDepth = 127;
-
-// The doubles nearest to 10^0 .. 10^308.
-const std::array<double, 309>& powers_of_ten() {
-  static const std::array<double, 309> table = [] {
-    std::array<double, 309> t{};
-    for (int k = 0; k <= 308; ++k) {
-      char buf[8] = {'1', 'e'};
-      const auto res = std::to_chars(buf + 2, buf + sizeof buf, k);
-      std::from_chars(buf, res.ptr, t[k]);
-    }
-    return t;
-  }();
-  return table;
-}
 
 using bytes::kOnes;
 using bytes::load8;
@@ -86,7 +70,8 @@ std::uint64_t key_prefix(std::string_view key) {
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+  Reader(std::string_view text, std::size_t max_size)
+      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), max_size_(max_size) {}
 
   Result<Value> read() {
     Value value;
@@ -195,6 +180,7 @@ class Reader {
   }
 
   bool read_number(Value& out) {
+    const char* const start = p_;
     const char* p = p_;
     const bool negative = *p == '-';
     if (negative) {
@@ -202,8 +188,10 @@ class Reader {
       if (p == end_) return fail("EOF while parsing a value", p);
       if (!is_ascii_digit(*p)) return fail("invalid number", p);
     }
-    // Digits go into one u64 while they fit; integer digits beyond that
-    // raise the exponent, fraction digits beyond that are dropped.
+    // Digits go into one u64 while they fit, for the integer forms; integer
+    // digits beyond that raise the exponent, fraction digits beyond that are
+    // dropped, which leaves the exponent's sign telling a float too large
+    // from one too small.
     std::uint64_t mantissa = 0;
     bool full = false;
     std::int64_t exponent = 0;
@@ -270,19 +258,16 @@ class Reader {
         return true;
       }
     }
-    double x = static_cast<double>(mantissa);
-    if (mantissa != 0) {
-      const auto& pow10 = powers_of_ten();
-      if (exponent >= 0) {
-        x = exponent > 308 ? std::numeric_limits<double>::infinity() : x * pow10[exponent];
-        if (std::isinf(x)) return fail("number out of range", p);
-      } else {
-        std::int64_t e = -exponent;
-        for (; e > 308 && x != 0; e -= 308) x /= pow10[308];
-        if (x != 0) x /= pow10[e];
-      }
+    // The nearest double to the whole text, which is JSON and so also what
+    // from_chars reads. It refuses a value beyond the range, leaving x as it
+    // was: a mantissa of at least 1 with an exponent from 0 up is too large,
+    // one with a smaller exponent below the least subnormal, which is zero.
+    double x;
+    if (std::from_chars(start, p, x).ec == std::errc::result_out_of_range) {
+      if (exponent >= 0) return fail("number out of range", p);
+      x = negative ? -0.0 : 0.0;
     }
-    out = Value(negative ? -x : x);
+    out = Value(x);
     return true;
   }
 
@@ -397,6 +382,7 @@ class Reader {
         } else {
           out = std::string_view(run, static_cast<std::size_t>(p - run));
         }
+        if (out.size() > max_size_) return fail("string too long", p_);
         p_ = p + 1;
         return true;
       }
@@ -425,6 +411,7 @@ class Reader {
 
   bool read_array(Value& out) {
     if (++depth_ > kMaxDepth) return fail("recursion limit exceeded", p_);
+    const char* const open = p_;
     ++p_;
     skip_whitespace();
     if (p_ == end_) return fail("EOF while parsing a list", p_);
@@ -451,8 +438,10 @@ class Reader {
       }
     }
     ++p_;
+    const std::size_t size = root ? root_.size() : elements_.size() - base;
+    if (size > max_size_) return fail("too many elements in a list", open);
     if (root) {
-      out = Value::make_array(root_.size());
+      out = Value::make_array(size);
       {
         const std::span<Value> elements = *out.as_array();
         advise_huge_pages(elements.data(), elements.size() * sizeof(Value));
@@ -460,7 +449,7 @@ class Reader {
       }
     } else {
       auto first = elements_.begin() + static_cast<std::ptrdiff_t>(base);
-      out = Value::make_array(static_cast<std::size_t>(elements_.end() - first));
+      out = Value::make_array(size);
       std::move(first, elements_.end(), out.as_array()->begin());
       elements_.erase(first, elements_.end());
     }
@@ -470,6 +459,7 @@ class Reader {
 
   bool read_object(Value& out) {
     if (++depth_ > kMaxDepth) return fail("recursion limit exceeded", p_);
+    const char* const open = p_;
     ++p_;
     skip_whitespace();
     if (p_ == end_) return fail("EOF while parsing an object", p_);
@@ -504,7 +494,7 @@ class Reader {
       }
     }
     ++p_;
-    close_object(out, keys_base, values_base);
+    if (!close_object(out, open, keys_base, values_base)) return false;
     --depth_;
     return true;
   }
@@ -560,26 +550,27 @@ class Reader {
   }
 
   // Moves the members gathered since `keys_base` and `values_base` into
-  // `out`, ordered by key, keeping the last of a repeated key. Only positions
+  // `out`, ordered by key, keeping the last of a repeated key; or refuses
+  // more members than an object holds, at its brace `open`. Only positions
   // are sorted, so each key and value moves once.
-  void close_object(Value& out, std::size_t keys_base, std::size_t values_base) {
+  bool close_object(Value& out, const char* open, std::size_t keys_base, std::size_t values_base) {
     String* keys = keys_.data() + keys_base;
     Value* values = elements_.data() + values_base;
     const std::size_t n = keys_.size() - keys_base;
     bool strictly_ascending = true;
     for (std::size_t i = 1; i < n && strictly_ascending; ++i) strictly_ascending = keys[i - 1] < keys[i];
-    if (strictly_ascending) {
-      out = Value::make_object(n);
-      Member* to = out.as_object()->data();
+    const KnownOrder* known = strictly_ascending ? nullptr : &key_order(keys, n);
+    const std::size_t kept = known == nullptr ? n : known->kept;
+    if (kept > max_size_) return fail("too many members in an object", open);
+    out = Value::make_object(kept);
+    Member* to = out.as_object()->data();
+    if (known == nullptr) {
       for (std::size_t i = 0; i < n; ++i, ++to) {
         to->key = std::move(keys[i]);
         to->value = std::move(values[i]);
       }
     } else {
-      const KnownOrder& known = key_order(keys, n);
-      out = Value::make_object(known.kept);
-      Member* to = out.as_object()->data();
-      for (const SortKey& k : known.order) {
+      for (const SortKey& k : known->order) {
         if (k.index == kDropped) continue;
         to->key = std::move(keys[k.index]);
         to->value = std::move(values[k.index]);
@@ -588,11 +579,13 @@ class Reader {
     }
     keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(keys_base), keys_.end());
     elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(values_base), elements_.end());
+    return true;
   }
 
   const char* begin_;
   const char* p_;
   const char* end_;
+  std::size_t max_size_;  // of a string, array or object
   int depth_ = 0;
   // The root array's elements, as many as the input has items: gathered in
   // blocks that never move, then moved into the array of exact size block by
@@ -620,6 +613,8 @@ class Reader {
 
 }  // namespace
 
-Result<Value> parse(std::string_view text) { return Reader(text).read(); }
+Result<Value> parse_with_max_size(std::string_view text, std::size_t max_size) { return Reader(text, max_size).read(); }
+
+Result<Value> parse(std::string_view text) { return parse_with_max_size(text, kMaxSize); }
 
 }  // namespace morvane::json

@@ -51,11 +51,15 @@ class View {
   bool present_ = false;
 };
 
+// The largest size a value holds: the bytes of a text, the elements of an
+// array, the members of an object.
+constexpr std::size_t kMaxSize = UINT32_MAX;
+
 [[noreturn]] void throw_too_large();
 
 // A size held in 32 bits; larger ones throw std::length_error.
 inline std::uint32_t checked_size(std::size_t size) {
-  if (size > UINT32_MAX) throw_too_large();
+  if (size > kMaxSize) throw_too_large();
   return static_cast<std::uint32_t>(size);
 }
 

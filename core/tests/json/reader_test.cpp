@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string compact_or_error(std::string_view text) {
-  Result<Value> r = parse(text);
+std::string compact_or_error(std::string_view text, std::size_t max_size = kMaxSize) {
+  Result<Value> r = parse_with_max_size(text, max_size);
   return r.ok() ? to_compact(r.value()) : "error: " + r.error();
 }
 
@@ -45,7 +45,7 @@ TEST(JsonReader, ConformanceSuite) {
       {"i_number_real_underflow.json", "[0.0]"},
       {"i_number_too_big_neg_int.json", "[-1.2312312312312312e+29]"},
       {"i_number_too_big_pos_int.json", "[1e+20]"},
-      {"i_number_very_big_negative_int.json", "[-2.3746237467327687e+47]"},
+      {"i_number_very_big_negative_int.json", "[-2.374623746732769e+47]"},
       {"i_object_key_lone_2nd_surrogate.json", "invalid unicode code point"},
       {"i_string_1st_surrogate_but_2nd_missing.json", "lone leading surrogate in hex escape"},
       {"i_string_1st_valid_surrogate_2nd_invalid.json", "lone leading surrogate in hex escape"},
@@ -169,26 +169,93 @@ TEST(JsonReader, NumberForms) {
       {"0e999999999999999999999", Value(0.0)},
       {"1e-999999999999999999999", Value(0.0)},
       {"123456789012345678901234567890", Value(1.2345678901234568e+29)},
-      // The digits that fit one u64 are kept, further fraction digits are dropped.
-      {"18446744073709551615.9", Value(18446744073709551615.0)},
-      // Formed as digits times or divided by a power of ten, so not always
-      // the nearest double: these lie one unit in the last place off.
-      {"237962e23", Value(2.3796199999999997e+28)},
-      {"5.756589e-305", Value(5.756588999999999e-305)},
-      {"1.2345678901234567e-300", Value(1.234567890123457e-300)},
-      {"78424175982630892e-312", Value(7.84241759826309e-296)},  // divided by 1e308, then by 1e4
-      {"1.7976931348623157e308", Value(std::numeric_limits<double>::max())},
-      {"4.9e-324", Value(std::numeric_limits<double>::denorm_min())},
   };
   for (const Case& c : cases) {
     Result<Value> r = parse(c.text);
     ASSERT_TRUE(r.ok()) << c.text << ": " << r.error();
     EXPECT_EQ(r.value(), c.expected) << c.text << " read as " << to_compact(r.value());
   }
-  Result<Value> negative_zero = parse("-0");
-  ASSERT_EQ(negative_zero.value().kind(), Value::Kind::F64);
-  EXPECT_TRUE(std::signbit(*negative_zero.value().as_f64()));
-  EXPECT_EQ(parse("-1.8e308").error(), "number out of range at line 1 column 9");
+}
+
+// Floats are the double nearest to the whole text, an exact half going to
+// the even one; the values are Python's float() of the same texts.
+TEST(JsonReader, FloatsCorrectlyRounded) {
+  // Halfway between 1 and the next double, then digits up to the 800th.
+  const std::string half_above_one = "1.00000000000000011102230246251565404236316680908203125";
+  const std::string long_zeros(800 - half_above_one.size(), '0');
+  const std::pair<std::string, double> cases[] = {
+      // Halfway cases, and just above halfway past the digits a u64 holds.
+      {"9007199254740993.0", 9007199254740992.0},
+      {"9007199254740995.0", 9007199254740996.0},
+      {"9007199254740993.0000000000000000000000000001", 9007199254740994.0},
+      {half_above_one, 1.0},
+      {half_above_one + long_zeros, 1.0},
+      {half_above_one + long_zeros + "1", 1.0000000000000002},
+      // 17 to 21 significant digits, and exponents a power of ten cannot take at once.
+      {"1e23", 1e23},
+      {"1e-23", 1e-23},
+      {"0.00000000000000000000001", 1e-23},
+      {"237962e23", 2.37962e+28},
+      {"5.756589e-305", 5.756589e-305},
+      {"7.2057594037927933e16", 7.205759403792794e+16},
+      {"1.2345678901234567e-300", 1.2345678901234568e-300},
+      {"78424175982630892e-312", 7.842417598263089e-296},
+      {"12345678901234567890e-10", 1234567890.1234567},
+      {"123456789012345678901e-321", 1.2345678901234567e-301},
+      {"18446744073709551615.9", 18446744073709551616.0},
+      // The top of the range, the smallest normal doubles, the subnormals and below.
+      {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+      {"1.7976931348623158e308", std::numeric_limits<double>::max()},
+      {"-1.7976931348623158e308", -std::numeric_limits<double>::max()},
+      {"2.2250738585072011e-308", 2.225073858507201e-308},
+      {"2.2250738585072012e-308", 2.2250738585072014e-308},
+      {"4.4501477170144023e-308", 4.4501477170144023e-308},
+      {"1e-323", 1e-323},
+      {"4.9e-324", std::numeric_limits<double>::denorm_min()},
+      {"2.4703282292062328e-324", std::numeric_limits<double>::denorm_min()},
+      {"2.4703282292062327e-324", 0.0},
+      {"1e-400", 0.0},
+  };
+  for (const auto& [text, expected] : cases) {
+    Result<Value> r = parse(text);
+    ASSERT_TRUE(r.ok()) << text << ": " << r.error();
+    EXPECT_EQ(r.value(), Value(expected)) << text << " read as " << to_compact(r.value());
+  }
+  // Below the least subnormal a number is zero of its sign.
+  for (const char* text : {"-0", "-1e-400", "-2.4703282292062327e-324"}) {
+    Result<Value> r = parse(text);
+    ASSERT_EQ(r.value().kind(), Value::Kind::F64) << text;
+    EXPECT_EQ(*r.value().as_f64(), 0.0) << text;
+    EXPECT_TRUE(std::signbit(*r.value().as_f64())) << text;
+  }
+  // Whatever rounds to infinity is refused.
+  const std::pair<const char*, const char*> out_of_range[] = {
+      {"1.7976931348623159e308", "number out of range at line 1 column 23"},
+      {"-1.7976931348623159e308", "number out of range at line 1 column 24"},
+      {"1e309", "number out of range at line 1 column 6"},
+      {"[-1.8e308]", "number out of range at line 1 column 10"},
+      {"1e999999999999999999999", "number out of range at line 1 column 24"},
+  };
+  for (const auto& [text, message] : out_of_range) EXPECT_EQ(parse(text).error(), message) << text;
+}
+
+// Texts, arrays and objects larger than a value holds are refused where
+// they stand; here the limit is 3.
+TEST(JsonReader, SizeLimits) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"[\"abc\",[1,2,3],{\"a\":1,\"b\":2,\"c\":3}]", "[\"abc\",[1,2,3],{\"a\":1,\"b\":2,\"c\":3}]"},
+      {"\"\\u0041bc\"", "\"Abc\""},  // the bytes held count, not those written
+      {"[\"abcd\"]", "error: string too long at line 1 column 2"},
+      {"\"\\u00e9bc\"", "error: string too long at line 1 column 1"},
+      {"{\"abc\":1,\n \"abcd\":2}", "error: string too long at line 2 column 2"},
+      {"[1,2,3,4]", "error: too many elements in a list at line 1 column 1"},
+      {"[[],[[], [], [], []]]", "error: too many elements in a list at line 1 column 5"},
+      {"{\"a\":1,\"b\":2,\"c\":3,\"d\":4}", "error: too many members in an object at line 1 column 1"},
+      {"[{\"d\":1,\"c\":2,\"b\":3,\"a\":4}]", "error: too many members in an object at line 1 column 2"},
+      // A repeated key is held once.
+      {"{\"a\":1,\"b\":2,\"a\":3,\"c\":4}", "{\"a\":3,\"b\":2,\"c\":4}"},
+  };
+  for (const auto& [text, compact] : cases) EXPECT_EQ(compact_or_error(text, 3), compact) << text;
 }
 
 TEST(JsonReader, LiteralsStringsAndWhitespace) {
