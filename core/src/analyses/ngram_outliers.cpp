@@ -163,23 +163,33 @@ void NgramOutlierDetector::process(std::string_view text, const EntryParser& par
   // flagged, kept for the scoring pass, which frees them as it reads them.
   PassingList<std::uint32_t> occurrences;
   std::vector<std::uint32_t> ids;
+  std::vector<std::uint32_t> last_grams;  // the n-gram ids of the last entry
+  // Logs repeat lines: an entry of one line equal to the one before has its
+  // n-grams, which only count once more.
+  std::optional<std::string_view> previous_line;
   const auto n = static_cast<std::size_t>(ngram_size);
   std::size_t entries = 0;
   parser.for_each_entry(text, [&](Entry&& entry) {
     ++entries;
-    ids.clear();
-    // Lines are joined by "\n", a separator, so no word spans two lines.
-    entry.for_each_line([&](std::string_view line) {
-      for_each_word(line, [&](std::string_view w) { ids.push_back(intern_word(w)); });
-    });
-    if (ids.size() < n) {
-      occurrences.push_back(intern_gram(ids.data(), ids.size()) | kLastOfEntry);
+    const bool one_line = entry.line_count() == 1;
+    if (one_line && previous_line == entry.line(0)) {
+      for (const std::uint32_t g : last_grams) ++gram_count_[g];
     } else {
-      for (std::size_t i = 0; i + n <= ids.size(); ++i) {
-        const std::uint32_t g = intern_gram(ids.data() + i, n);
-        occurrences.push_back(i + n == ids.size() ? g | kLastOfEntry : g);
+      previous_line = one_line ? std::optional(entry.line(0)) : std::nullopt;
+      ids.clear();
+      // Lines are joined by "\n", a separator, so no word spans two lines.
+      entry.for_each_line([&](std::string_view line) {
+        for_each_word(line, [&](std::string_view w) { ids.push_back(intern_word(w)); });
+      });
+      last_grams.clear();
+      if (ids.size() < n) {
+        last_grams.push_back(intern_gram(ids.data(), ids.size()));
+      } else {
+        for (std::size_t i = 0; i + n <= ids.size(); ++i) last_grams.push_back(intern_gram(ids.data() + i, n));
       }
     }
+    for (std::size_t i = 0; i + 1 < last_grams.size(); ++i) occurrences.push_back(last_grams[i]);
+    occurrences.push_back(last_grams.back() | kLastOfEntry);
   });
   total_ngrams = occurrences.size();
 
@@ -204,7 +214,8 @@ void NgramOutlierDetector::process(std::string_view text, const EntryParser& par
   // of the scores alone is sorted. Scores are never NaN, so equal scores
   // are alike and the order of the copy is that of a stable sort.
   std::vector<double> sorted = scores_;
-  std::sort(sorted.begin(), sorted.end());
+  // Entries that all score alike (one line repeated) are in order already.
+  if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
   if (given_threshold) {
     threshold = *given_threshold;
   } else if (sorted.empty()) {

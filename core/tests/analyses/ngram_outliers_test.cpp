@@ -277,6 +277,16 @@ TEST(NgramOutlierDetector, MatchesPlainTextCountingOnBlockEntries) {
   for (std::size_t n : {1, 2, 3}) expect_plain_counts_and_scores(text, parser, n);
 }
 
+// Runs of equal lines take the n-grams of the line before; a line that only
+// starts like it, or a block entry, does not.
+TEST(NgramOutlierDetector, MatchesPlainTextCountingOnRepeatedLines) {
+  const std::string_view lines = "a b c\na b c\na b c\n\n\nx\na b c\na b c d\na b c d\na b\nx\nx\n";
+  for (std::size_t n : {1, 2, 3}) expect_plain_counts_and_scores(lines, kLines, n);
+  const std::string_view blocks = "T a b\n c\nT a b\n c\nT a b\nT a b\n c d\n";
+  const EntryParser parser = EntryParser(ParseMode::Block).with_entry_pattern("^T").value();
+  for (std::size_t n : {1, 2}) expect_plain_counts_and_scores(blocks, parser, n);
+}
+
 TEST(NgramOutlierDetector, MatchesPlainTextCountingOnRealLogs) {
   const std::filesystem::path dir = std::filesystem::path(MORVANE_DATA_DIR) / "logs";
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no log data at " << dir;
