@@ -102,6 +102,7 @@ void EditDistanceClusterer::process(std::string_view text, const EntryParser& pa
     text_of_entry_.push_back(id);
     ++position;
   });
+  text_ids = {};
   const std::size_t n = texts_.size();
   cluster_of_text_.assign(n, 0);
   if (n == 0) return;
@@ -116,7 +117,11 @@ void EditDistanceClusterer::process(std::string_view text, const EntryParser& pa
     }
   } else {
     // Each content is decoded once; every comparison reads the code points.
+    // A text has at most as many characters as bytes.
+    std::size_t bytes = 0;
+    for (const std::string_view t : texts_) bytes += t.size();
     std::u32string points;
+    points.reserve(bytes);
     std::vector<std::size_t> start(n + 1);
     for (std::size_t i = 0; i < n; ++i) {
       start[i] = points.size();
