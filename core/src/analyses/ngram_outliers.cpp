@@ -213,9 +213,14 @@ void NgramOutlierDetector::process(std::string_view text, const EntryParser& par
   // The ranks need the scores in order, not which entry holds each: a copy
   // of the scores alone is sorted. Scores are never NaN, so equal scores
   // are alike and the order of the copy is that of a stable sort.
-  std::vector<double> sorted = scores_;
-  // Entries that all score alike (one line repeated) are in order already.
-  if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
+  // Scores ascending in entry order already (one line repeated, say) need
+  // no copy.
+  std::vector<double> copy;
+  if (!std::is_sorted(scores_.begin(), scores_.end())) {
+    copy = scores_;
+    std::sort(copy.begin(), copy.end());
+  }
+  const std::vector<double>& sorted = copy.empty() ? scores_ : copy;
   if (given_threshold) {
     threshold = *given_threshold;
   } else if (sorted.empty()) {

@@ -282,6 +282,9 @@ TEST(NgramOutlierDetector, MatchesPlainTextCountingOnBlockEntries) {
 TEST(NgramOutlierDetector, MatchesPlainTextCountingOnRepeatedLines) {
   const std::string_view lines = "a b c\na b c\na b c\n\n\nx\na b c\na b c d\na b c d\na b\nx\nx\n";
   for (std::size_t n : {1, 2, 3}) expect_plain_counts_and_scores(lines, kLines, n);
+  // Scores in order already: all alike, then rising.
+  expect_plain_counts_and_scores("x y\nx y\nx y\nx y", kLines, 2);
+  expect_plain_counts_and_scores("p\nq\nq\nr\nr\nr", kLines, 1);
   const std::string_view blocks = "T a b\n c\nT a b\n c\nT a b\nT a b\n c d\n";
   const EntryParser parser = EntryParser(ParseMode::Block).with_entry_pattern("^T").value();
   for (std::size_t n : {1, 2}) expect_plain_counts_and_scores(blocks, parser, n);
