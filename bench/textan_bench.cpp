@@ -17,6 +17,7 @@
 #include "analyses/ngram_outliers.h"
 #include "base/text.h"
 #include "data_util.h"
+#include "input/entry_parser.h"
 #include "testing/full_table_distance.h"
 
 namespace morvane {
@@ -43,15 +44,26 @@ std::vector<std::string_view> lines_of(const std::string& text) {
   return lines;
 }
 
-// kSample lines spread evenly over the 16 logs (the Python peer draws the same).
-const std::vector<Entry>& sample_entries() {
-  static const std::string text = bench::logs_text(0);
-  static const std::vector<Entry> entries = [] {
-    const std::vector<std::string_view> lines = lines_of(text);
-    std::vector<Entry> e;
-    for (std::size_t j = 0; j < kSample; ++j) e.push_back(Entry::from_line(lines[j * lines.size() / kSample], j + 1));
-    return e;
+// kSample lines spread evenly over the 16 logs (the Python peer draws the
+// same), as one text.
+const std::string& sample_text() {
+  static const std::string text = [] {
+    const std::string logs = bench::logs_text(0);
+    const std::vector<std::string_view> lines = lines_of(logs);
+    std::string t;
+    for (std::size_t j = 0; j < kSample; ++j) {
+      t.append(lines[j * lines.size() / kSample]);
+      t.push_back('\n');
+    }
+    return t;
   }();
+  return text;
+}
+
+const EntryParser kLines{ParseMode::Line};
+
+const std::vector<Entry>& sample_entries() {
+  static const std::vector<Entry> entries = kLines.parse(sample_text());
   return entries;
 }
 
@@ -116,10 +128,10 @@ void BM_SimilarBesidePlainLeaderPass(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     EditDistanceClusterer clusterer;
     clusterer.threshold = 0.3;
-    clusterer.process(entries);
+    clusterer.process(sample_text(), kLines);
     ours_s = seconds_since(start);
-    ours.clear();
-    for (const Cluster& c : clusterer.clusters) ours.push_back(c.members);
+    ours.assign(clusterer.clusters.size(), {});
+    for (std::size_t p = 0; p < entries.size(); ++p) ours[clusterer.cluster_of(p)].push_back(p);
   }
   const auto start = std::chrono::steady_clock::now();
   const auto plain = plain_leader_pass(entries, 0.3);
@@ -174,17 +186,12 @@ BENCHMARK(BM_KernelBesideRapidFuzz)->Unit(benchmark::kMillisecond)->Iterations(3
 
 void BM_NgramOutliersBesideWordSplit(benchmark::State& state) {
   static const std::string text = bench::logs_text(100 * bench::MiB);
-  static const std::vector<Entry> entries = [] {
-    std::vector<Entry> e;
-    std::uint64_t n = 1;
-    for (std::string_view l : lines_of(text)) e.push_back(Entry::from_line(l, n++));
-    return e;
-  }();
+  static const std::vector<Entry> entries = kLines.parse(text);
   double ours_s = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     NgramOutlierDetector detector(2, 0.0);
-    detector.process(entries);
+    detector.process(text, kLines);
     benchmark::DoNotOptimize(detector.threshold);
     ours_s = seconds_since(start);
   }

@@ -4,8 +4,13 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
 
 #include "analyses/edit_distance.h"
+#include "base/hash.h"
 #include "base/text.h"
 
 namespace morvane {
@@ -58,69 +63,142 @@ std::size_t histogram_bound(const Histogram& a, const Histogram& b) {
 
 }  // namespace
 
-void EditDistanceClusterer::process(const std::vector<Entry>& entries) {
-  const std::size_t n = entries.size();
-  if (n == 0) return;
-
-  // Each content is decoded once; every comparison reads the code points.
-  std::u32string points;
-  std::vector<std::size_t> start(n + 1);
-  std::vector<std::size_t> bytes(n);
-  std::string content;
-  for (std::size_t i = 0; i < n; ++i) {
-    content.clear();
-    entries[i].append_content(content);
-    bytes[i] = content.size();
-    start[i] = points.size();
-    points += text::code_points(content);
-  }
-  start[n] = points.size();
-  const std::u32string_view all(points);
-  auto chars = [&](std::size_t i) { return all.substr(start[i], start[i + 1] - start[i]); };
-  std::vector<Histogram> histograms;
-  histograms.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) histograms.emplace_back(chars(i));
-
-  // Whether `l` joins the leader `k`: normalised distance d / m <= threshold,
-  // with m the longer byte length and 0.0 when both texts are empty.
-  auto joins = [&](std::size_t k, std::size_t l) {
-    const std::size_t m = std::max(bytes[k], bytes[l]);
-    if (m == 0) return 0.0 <= threshold;
-    if (bytes[k] == 0 || bytes[l] == 0) return 1.0 <= threshold;  // d is the other's byte length
-    const std::int64_t dmax = largest_joining_distance(m, threshold);
-    if (dmax < 0) return false;
-    const std::u32string_view a = chars(k);
-    const std::u32string_view b = chars(l);
-    const auto limit = static_cast<std::size_t>(dmax);
-    // The distance is at least the difference of the character counts.
-    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) return false;
-    if (histogram_bound(histograms[k], histograms[l]) > limit) return false;
-    return bounded_levenshtein(a, b, limit) <= limit;
-  };
-
+void EditDistanceClusterer::process(std::string_view text, const EntryParser& parser) {
   // Below 0 (or NaN) not even two empty texts join: no comparison can succeed.
   const bool can_join = threshold >= 0.0;
-  std::vector<char> taken(n, 0);
-  for (std::size_t k = 0; k < n; ++k) {
-    if (taken[k]) continue;
-    taken[k] = 1;
-    Cluster cluster;
-    cluster.representative = entries[k].content();
-    cluster.members.push_back(k);
-    cluster.line_numbers = entries[k].line_numbers();
-    for (std::size_t l = k + 1; can_join && l < n; ++l) {
-      if (taken[l] || !joins(k, l)) continue;
-      taken[l] = 1;
-      cluster.members.push_back(l);
-      for (std::size_t i = 0; i < entries[l].line_count(); ++i)
-        cluster.line_numbers.push_back(entries[l].line_number(i));
+
+  // The distinct contents, the number of entries of each and the position
+  // of its first.
+  std::unordered_map<std::string_view, std::uint32_t, hash::TextHash> text_ids;
+  std::vector<std::uint64_t> entries_of;
+  std::vector<std::uint64_t> first_of;
+  std::uint64_t position = 0;
+  parser.for_each_entry(text, [&](Entry&& entry) {
+    std::string_view content;
+    const bool one_line = entry.line_count() == 1;
+    if (one_line) {
+      content = entry.line(0);
+    } else {
+      content = joined_.emplace_back(entry.content());
     }
-    clusters.push_back(std::move(cluster));
+    auto id = static_cast<std::uint32_t>(texts_.size());
+    bool added = true;
+    if (can_join) {
+      const auto [it, fresh] = text_ids.try_emplace(content, id);
+      id = it->second;
+      added = fresh;
+    }
+    if (added) {
+      if (texts_.size() == std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("edit-distance clustering takes at most 2^32 - 1 distinct entries");
+      }
+      texts_.push_back(content);
+      entries_of.push_back(0);
+      first_of.push_back(position);
+    } else if (!one_line) {
+      joined_.pop_back();
+    }
+    ++entries_of[id];
+    text_of_entry_.push_back(id);
+    ++position;
+  });
+  text_ids = {};
+  const std::size_t n = texts_.size();
+  cluster_of_text_.assign(n, 0);
+  if (n == 0) return;
+
+  std::vector<std::uint32_t> order;  // leaders, in the order their clusters were made
+  if (!can_join) {
+    order.resize(n);
+    for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(k);
+    for (std::size_t k = 0; k < n; ++k) {
+      cluster_of_text_[k] = static_cast<std::uint32_t>(k);
+      clusters.push_back({first_of[k], entries_of[k]});
+    }
+  } else {
+    // Each content is decoded once; every comparison reads the code points.
+    // A text has at most as many characters as bytes.
+    std::size_t bytes = 0;
+    for (const std::string_view t : texts_) bytes += t.size();
+    std::u32string points;
+    points.reserve(bytes);
+    std::vector<std::size_t> start(n + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      start[i] = points.size();
+      const std::string_view s = texts_[i];
+      for (std::size_t b = 0; b < s.size();) {
+        const text::Decoded d = text::decode(s, b);
+        points.push_back(d.cp);
+        b += d.length;
+      }
+    }
+    start[n] = points.size();
+    const std::u32string_view all(points);
+    auto chars = [&](std::size_t i) { return all.substr(start[i], start[i + 1] - start[i]); };
+    std::vector<Histogram> histograms;
+    histograms.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) histograms.emplace_back(chars(i));
+
+    // Whether `l` joins the leader `k`: normalised distance d / m <= threshold,
+    // with m the longer byte length and 0.0 when both texts are empty.
+    auto joins = [&](std::size_t k, std::size_t l) {
+      const std::size_t bk = texts_[k].size();
+      const std::size_t bl = texts_[l].size();
+      const std::size_t m = std::max(bk, bl);
+      if (m == 0) return 0.0 <= threshold;
+      if (bk == 0 || bl == 0) return 1.0 <= threshold;  // d is the other's byte length
+      const std::int64_t dmax = largest_joining_distance(m, threshold);
+      if (dmax < 0) return false;
+      const std::u32string_view a = chars(k);
+      const std::u32string_view b = chars(l);
+      const auto limit = static_cast<std::size_t>(dmax);
+      // The distance is at least the difference of the character counts.
+      if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) return false;
+      if (histogram_bound(histograms[k], histograms[l]) > limit) return false;
+      return bounded_levenshtein(a, b, limit) <= limit;
+    };
+
+    // The contents no cluster has taken, last first, so that the next
+    // leader is at the back; each leader's pass keeps the ones that do not
+    // join it, in their order.
+    std::vector<std::uint32_t> free(n);
+    for (std::size_t i = 0; i < n; ++i) free[i] = static_cast<std::uint32_t>(n - 1 - i);
+    while (!free.empty()) {
+      const std::uint32_t k = free.back();
+      free.pop_back();
+      const auto c = static_cast<std::uint32_t>(clusters.size());
+      Cluster cluster{first_of[k], entries_of[k]};
+      cluster_of_text_[k] = c;
+      std::size_t kept = 0;
+      for (const std::uint32_t l : free) {
+        if (joins(k, l)) {
+          cluster_of_text_[l] = c;
+          cluster.count += entries_of[l];
+        } else {
+          free[kept++] = l;
+        }
+      }
+      free.resize(kept);
+      order.push_back(k);
+      clusters.push_back(cluster);
+    }
   }
-  if (clusters.size() > 1) {
-    std::stable_sort(clusters.begin(), clusters.end(),
-                     [](const Cluster& x, const Cluster& y) { return x.members.size() > y.members.size(); });
+
+  // Largest first, stable; then every content learns its cluster's place.
+  std::vector<std::uint32_t> by_size(clusters.size());
+  for (std::size_t i = 0; i < by_size.size(); ++i) by_size[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(by_size.begin(), by_size.end(),
+                   [&](std::uint32_t x, std::uint32_t y) { return clusters[x].count > clusters[y].count; });
+  std::vector<std::uint32_t> place(by_size.size());
+  std::vector<Cluster> sorted(by_size.size());
+  leader_text_.resize(by_size.size());
+  for (std::size_t i = 0; i < by_size.size(); ++i) {
+    place[by_size[i]] = static_cast<std::uint32_t>(i);
+    sorted[i] = clusters[by_size[i]];
+    leader_text_[i] = order[by_size[i]];
   }
+  clusters = std::move(sorted);
+  for (std::uint32_t& c : cluster_of_text_) c = place[c];
 }
 
 }  // namespace morvane

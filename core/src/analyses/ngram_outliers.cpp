@@ -8,10 +8,15 @@
 #include <stdexcept>
 
 #include "base/hash.h"
+#include "base/passing_list.h"
 #include "base/text.h"
 
 namespace morvane {
 namespace {
+
+// The flag of an entry's last n-gram in the list of occurrences, above
+// every n-gram id.
+constexpr std::uint32_t kLastOfEntry = std::uint32_t{1} << 31;
 
 constexpr std::array<bool, 128> kAsciiSeparator = [] {
   std::array<bool, 128> table{};
@@ -135,6 +140,7 @@ std::uint32_t NgramOutlierDetector::intern_gram(const std::uint32_t* ids, std::s
     return g;
   }
   const auto g = static_cast<std::uint32_t>(gram_hash_.size());
+  if (g == kLastOfEntry) throw std::length_error("too many distinct words or n-grams");
   gram_words_.insert(gram_words_.end(), ids, ids + n);
   gram_start_.push_back(gram_words_.size());
   gram_hash_.push_back(h);
@@ -152,53 +158,124 @@ std::string NgramOutlierDetector::gram_text(std::uint32_t gram) const {
   return out;
 }
 
-void NgramOutlierDetector::process(const std::vector<Entry>& entries) {
-  // Counting pass: each entry's n-grams become ids, kept for the scoring pass.
-  std::vector<std::uint32_t> occurrences;
-  std::vector<std::size_t> ends(entries.size());
+void NgramOutlierDetector::process(std::string_view text, const EntryParser& parser) {
+  // Counting pass: each entry's n-gram ids, the last one of an entry
+  // flagged, kept for the scoring pass, which frees them as it reads them.
+  PassingList<std::uint32_t> occurrences;
   std::vector<std::uint32_t> ids;
-  for (std::size_t p = 0; p < entries.size(); ++p) {
-    const Entry& entry = entries[p];
-    ids.clear();
-    // Lines are joined by "\n", a separator, so no word spans two lines.
-    entry.for_each_line([&](std::string_view line) {
-      for_each_word(line, [&](std::string_view w) { ids.push_back(intern_word(w)); });
-    });
-    if (ids.size() < ngram_size) {
-      occurrences.push_back(intern_gram(ids.data(), ids.size()));
+  std::vector<std::uint32_t> last_grams;  // the n-gram ids of the last entry
+  // Logs repeat lines: an entry of one line equal to the one before has its
+  // n-grams, which only count once more.
+  std::optional<std::string_view> previous_line;
+  const auto n = static_cast<std::size_t>(ngram_size);
+  std::size_t entries = 0;
+  parser.for_each_entry(text, [&](Entry&& entry) {
+    ++entries;
+    const bool one_line = entry.line_count() == 1;
+    if (one_line && previous_line == entry.line(0)) {
+      for (const std::uint32_t g : last_grams) ++gram_count_[g];
     } else {
-      const auto n = static_cast<std::size_t>(ngram_size);
-      for (std::size_t i = 0; i + n <= ids.size(); ++i) occurrences.push_back(intern_gram(ids.data() + i, n));
+      previous_line = one_line ? std::optional(entry.line(0)) : std::nullopt;
+      ids.clear();
+      // Lines are joined by "\n", a separator, so no word spans two lines.
+      entry.for_each_line([&](std::string_view line) {
+        for_each_word(line, [&](std::string_view w) { ids.push_back(intern_word(w)); });
+      });
+      last_grams.clear();
+      if (ids.size() < n) {
+        last_grams.push_back(intern_gram(ids.data(), ids.size()));
+      } else {
+        for (std::size_t i = 0; i + n <= ids.size(); ++i) last_grams.push_back(intern_gram(ids.data() + i, n));
+      }
     }
-    ends[p] = occurrences.size();
-  }
-  total_ngrams += occurrences.size();
+    for (std::size_t i = 0; i + 1 < last_grams.size(); ++i) occurrences.push_back(last_grams[i]);
+    occurrences.push_back(last_grams.back() | kLastOfEntry);
+  });
+  total_ngrams = occurrences.size();
 
   // Scoring pass: the mean relative frequency of the entry's n-grams.
   const auto total = static_cast<double>(total_ngrams);
-  std::size_t begin = 0;
-  for (std::size_t p = 0; p < entries.size(); ++p) {
-    double sum = 0.0;
-    for (std::size_t o = begin; o < ends[p]; ++o) sum += static_cast<double>(gram_count_[occurrences[o]]) / total;
-    scores.emplace_back(p, sum / static_cast<double>(ends[p] - begin));
-    begin = ends[p];
+  scores_.reserve(entries);
+  double sum = 0.0;
+  std::size_t grams = 0;
+  for (std::size_t i = 0; i < occurrences.size(); ++i) {
+    const std::uint32_t o = occurrences.take(i);
+    sum += static_cast<double>(gram_count_[o & ~kLastOfEntry]) / total;
+    ++grams;
+    if ((o & kLastOfEntry) != 0) {
+      scores_.push_back(sum / static_cast<double>(grams));
+      sum = 0.0;
+      grams = 0;
+    }
   }
-  std::stable_sort(scores.begin(), scores.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  occurrences = PassingList<std::uint32_t>();
 
+  // The ranks need the scores in order, not which entry holds each: a copy
+  // of the scores alone is sorted. Scores are never NaN, so equal scores
+  // are alike and the order of the copy is that of a stable sort.
+  // Scores ascending in entry order already (one line repeated, say) need
+  // no copy.
+  std::vector<double> copy;
+  if (!std::is_sorted(scores_.begin(), scores_.end())) {
+    copy = scores_;
+    std::sort(copy.begin(), copy.end());
+  }
+  const std::vector<double>& sorted = copy.empty() ? scores_ : copy;
   if (given_threshold) {
     threshold = *given_threshold;
-  } else if (scores.empty()) {
+  } else if (sorted.empty()) {
     threshold = 0.0;
   } else {
     // About the lowest 5%, at least one entry and at most a fifth.
-    const auto count = static_cast<double>(entries.size());
+    const auto count = static_cast<double>(sorted.size());
     double k = count * 0.05;
     if (k < 1.0) k = 1.0;
     if (k > count * 0.2) k = count * 0.2;
     k = std::ceil(k);
-    const std::size_t rank = std::clamp<std::size_t>(static_cast<std::size_t>(k), 1, scores.size());
-    threshold = scores[rank - 1].second * 1.0001;
+    const std::size_t rank = std::clamp<std::size_t>(static_cast<std::size_t>(k), 1, sorted.size());
+    threshold = sorted[rank - 1] * 1.0001;
   }
+  // No score is below a NaN threshold, and lower_bound then finds none.
+  outlier_count =
+      static_cast<std::uint64_t>(std::lower_bound(sorted.begin(), sorted.end(), threshold) - sorted.begin());
+  if (!sorted.empty()) {
+    stats_.min = sorted.front();
+    stats_.max = sorted.back();
+    // Summed lowest first.
+    double all = 0.0;
+    for (double s : sorted) all += s;
+    stats_.mean = all / static_cast<double>(sorted.size());
+    stats_.median = sorted[sorted.size() / 2];
+  }
+}
+
+std::vector<std::pair<std::uint64_t, double>> NgramOutlierDetector::lowest_outliers(std::size_t k) const {
+  using Scored = std::pair<std::uint64_t, double>;
+  // Lower score first, then lower position: the order of a stable sort by score.
+  const auto before = [](const Scored& a, const Scored& b) {
+    return a.second < b.second || (a.second == b.second && a.first < b.first);
+  };
+  // Exactly outlier_count entries pass the test below, so the list fills
+  // and becomes a heap whose top is the last kept; a later, lower one takes
+  // its place.
+  const std::size_t keep = std::min<std::uint64_t>(k, outlier_count);
+  std::vector<Scored> kept;
+  kept.reserve(keep);
+  if (keep == 0) return kept;
+  for (std::size_t p = 0; p < scores_.size(); ++p) {
+    const Scored item{p, scores_[p]};
+    if (!(item.second < threshold)) continue;
+    if (kept.size() < keep) {
+      kept.push_back(item);
+      if (kept.size() == keep) std::make_heap(kept.begin(), kept.end(), before);
+    } else if (before(item, kept.front())) {
+      std::pop_heap(kept.begin(), kept.end(), before);
+      kept.back() = item;
+      std::push_heap(kept.begin(), kept.end(), before);
+    }
+  }
+  std::sort_heap(kept.begin(), kept.end(), before);
+  return kept;
 }
 
 std::vector<std::pair<std::string, std::uint64_t>> NgramOutlierDetector::get_top_ngrams(std::size_t k) const {
@@ -214,21 +291,6 @@ std::vector<std::pair<std::string, std::uint64_t>> NgramOutlierDetector::get_top
   top.reserve(keep);
   for (std::size_t i = 0; i < keep; ++i) top.emplace_back(gram_text(order[i]), gram_count_[order[i]]);
   return top;
-}
-
-ScoreStatsOutput NgramOutlierDetector::get_score_stats() const {
-  ScoreStatsOutput stats;
-  if (scores.empty()) return stats;
-  stats.min = stats.max = scores.front().second;
-  double sum = 0.0;
-  for (const auto& [position, score] : scores) {
-    stats.min = std::min(stats.min, score);
-    stats.max = std::max(stats.max, score);
-    sum += score;
-  }
-  stats.mean = sum / static_cast<double>(scores.size());
-  stats.median = scores[scores.size() / 2].second;
-  return stats;
 }
 
 std::uint64_t NgramOutlierDetector::ngram_count(std::string_view ngram) const {

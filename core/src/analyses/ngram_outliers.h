@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analyses/score_stats.h"
-#include "input/entry.h"
+#include "input/entry_parser.h"
 
 namespace morvane {
 
@@ -27,26 +27,37 @@ class NgramOutlierDetector {
   NgramOutlierDetector(std::uint64_t ngram_size, double outlier_threshold);
 
   std::optional<double> given_threshold;
-  // (entry position, score), lowest score first after `process`.
-  std::vector<std::pair<std::uint64_t, double>> scores;
   std::uint64_t ngram_size;
   std::uint64_t total_ngrams = 0;
   // Entries scoring strictly below it are outliers.
   double threshold;
+  // How many entries scored strictly below the threshold.
+  std::uint64_t outlier_count = 0;
 
   // The n-grams of one text, in text order. A text with fewer than n words
   // gives one n-gram of all its words (the empty text when it has none).
   std::vector<std::string> extract_ngrams(std::string_view text) const;
 
-  // Counts the n-grams of every entry, scores each entry by the mean relative
-  // frequency of its n-grams, ranks the scores and sets `threshold`.
-  void process(const std::vector<Entry>& entries);
+  // Counts the n-grams of every entry that `parser` cuts from `text`, scores
+  // each entry by the mean relative frequency of its n-grams, ranks the
+  // scores and sets `threshold`, the statistics and `outlier_count`. Runs
+  // once per detector.
+  void process(std::string_view text, const EntryParser& parser);
+
+  // The number of entries scored.
+  std::size_t entry_count() const { return scores_.size(); }
+  // The score of the entry at `position`.
+  double score(std::size_t position) const { return scores_[position]; }
+  // The first `k` outliers, lowest score first and equal scores in entry
+  // order, as (entry position, score). Takes time in the number of entries
+  // and memory in `k` alone.
+  std::vector<std::pair<std::uint64_t, double>> lowest_outliers(std::size_t k) const;
 
   // The k most frequent n-grams, most frequent first; equal counts in the
   // order the n-grams were first seen.
   std::vector<std::pair<std::string, std::uint64_t>> get_top_ngrams(std::size_t k) const;
 
-  ScoreStatsOutput get_score_stats() const;
+  ScoreStatsOutput get_score_stats() const { return stats_; }
 
   // How often the n-gram text occurs over all entries (0 when never).
   std::uint64_t ngram_count(std::string_view ngram) const;
@@ -59,6 +70,10 @@ class NgramOutlierDetector {
   std::string gram_text(std::uint32_t gram) const;
   std::string_view word_text(std::uint32_t word) const;
 
+  // Each entry's score, in entry order; 8 bytes an entry is all the
+  // detector keeps of them.
+  std::vector<double> scores_;
+  ScoreStatsOutput stats_;
   // Words: bytes in one arena, open-addressing table of id + 1.
   std::string word_bytes_;
   std::vector<std::size_t> word_start_{0};

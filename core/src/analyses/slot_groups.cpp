@@ -1,9 +1,8 @@
 #include "analyses/slot_groups.h"
 
 #include <algorithm>
-#include <functional>
 #include <limits>
-#include <string>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "base/hash.h"
@@ -29,14 +28,14 @@ std::optional<std::uint64_t> parse_slot_selector(std::string_view text) {
   return value;
 }
 
-SlotGroups partition_by_slot(const std::vector<Entry>& entries, std::uint64_t slot) {
+SlotGroups partition_by_slot(std::string_view text, const EntryParser& parser, std::uint64_t slot) {
   SlotGroups result;
-  // Key text to its group's position in `result.groups`; looked up by view,
-  // so a key is copied only when its group is made.
-  std::unordered_map<std::string, std::size_t, hash::TextHash, std::equal_to<>> group_of_key;
+  // Key text to its group's place in `result.groups`, in first-seen order
+  // until the groups are sorted. Keys are views into the input.
+  std::unordered_map<std::string_view, std::uint32_t, hash::TextHash> group_of_key;
   std::vector<Token> tokens;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    Tokenizer::tokenize_into(entries[i].line(0), tokens);
+  parser.for_each_entry(text, [&](Entry&& entry) {
+    Tokenizer::tokenize_into(entry.line(0), tokens);
     const Token* found = nullptr;
     std::uint64_t seen = 0;
     for (const Token& token : tokens) {
@@ -48,25 +47,40 @@ SlotGroups partition_by_slot(const std::vector<Entry>& entries, std::uint64_t sl
       ++seen;
     }
     if (found == nullptr) {
-      result.ungrouped.push_back(i);
-      continue;
+      result.group_of.push_back(SlotGroups::kUngrouped);
+      ++result.ungrouped;
+      return;
     }
-    auto it = group_of_key.find(found->text);
-    if (it == group_of_key.end()) {
-      it = group_of_key.emplace(std::string(found->text), result.groups.size()).first;
-      result.groups.emplace_back(std::string(found->text), std::vector<std::size_t>{});
+    auto [it, added] = group_of_key.try_emplace(found->text, static_cast<std::uint32_t>(result.groups.size()));
+    if (added) {
+      if (result.groups.size() == SlotGroups::kUngrouped) {
+        throw std::length_error("slot grouping makes at most 2^32 - 1 groups");
+      }
+      result.groups.push_back({found->text, 0});
     }
-    result.groups[it->second].second.push_back(i);
-  }
-  sort_slot_groups(result.groups);
-  return result;
-}
-
-void sort_slot_groups(KeyedGroups& groups) {
-  std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-    if (a.second.size() != b.second.size()) return a.second.size() > b.second.size();
-    return a.first < b.first;  // char_traits<char> compares bytes as unsigned
+    ++result.groups[it->second].count;
+    result.group_of.push_back(it->second);
   });
+
+  std::vector<std::uint32_t> order(result.groups.size());
+  for (std::size_t g = 0; g < order.size(); ++g) order[g] = static_cast<std::uint32_t>(g);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const SlotGroup& x = result.groups[a];
+    const SlotGroup& y = result.groups[b];
+    if (x.count != y.count) return x.count > y.count;
+    return x.key < y.key;  // char_traits<char> compares bytes as unsigned
+  });
+  std::vector<std::uint32_t> place(order.size());
+  std::vector<SlotGroup> sorted(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    place[order[i]] = static_cast<std::uint32_t>(i);
+    sorted[i] = result.groups[order[i]];
+  }
+  result.groups = std::move(sorted);
+  for (std::uint32_t& g : result.group_of) {
+    if (g != SlotGroups::kUngrouped) g = place[g];
+  }
+  return result;
 }
 
 }  // namespace morvane

@@ -8,8 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/entry.h"
-#include "input/keyed_groups.h"
+#include "input/entry_parser.h"
 
 namespace morvane {
 
@@ -17,15 +16,27 @@ namespace morvane {
 // digits and "]", the value fitting 64 bits. Anything else selects no slot.
 std::optional<std::uint64_t> parse_slot_selector(std::string_view text);
 
-struct SlotGroups {
-  KeyedGroups groups;                  // key: the token text; members ascending
-  std::vector<std::size_t> ungrouped;  // entries with no token at the slot
+struct SlotGroup {
+  std::string_view key;     // the token text, where it stands in the input
+  std::uint64_t count = 0;  // members
 };
 
-// Groups entries by the text of value token `slot` of their first line.
-SlotGroups partition_by_slot(const std::vector<Entry>& entries, std::uint64_t slot);
+// What slot grouping keeps: the groups and, per entry, 4 bytes naming its
+// group. The build reads the members, their samples and line ranges from a
+// second walk of the entries.
+struct SlotGroups {
+  // The group_of of an entry with no token at the slot.
+  static constexpr std::uint32_t kUngrouped = ~std::uint32_t{0};
 
-// Member count descending, equal counts by key in ascending byte order.
-void sort_slot_groups(KeyedGroups& groups);
+  // Member count descending, equal counts by key in ascending byte order.
+  std::vector<SlotGroup> groups;
+  // Per entry, in entry order: its group's place in `groups`, or kUngrouped.
+  std::vector<std::uint32_t> group_of;
+  std::uint64_t ungrouped = 0;  // entries with no token at the slot
+};
+
+// Groups the entries that `parser` cuts from `text` by the text of value
+// token `slot` of their first line.
+SlotGroups partition_by_slot(std::string_view text, const EntryParser& parser, std::uint64_t slot);
 
 }  // namespace morvane

@@ -16,6 +16,7 @@
 #include "json/reader.h"
 #include "pipeline/apply.h"
 #include "pipeline/parser.h"
+#include "report/budget.h"
 #include "report/build.h"
 #include "report/edits.h"
 
@@ -67,10 +68,9 @@ Result<AnalysisOutput> analyse_lines(const PipelineInput::Lines& lines, const Ap
       return Error{"group_by(." + *choice.group_by +
                    ") requires JSON input; use group_by(slot[N]) for line/block format"};
     }
-    const std::vector<Entry> entries = lines.parser.parse(lines.text);
-    const SlotGroups groups = partition_by_slot(entries, *slot);
+    const SlotGroups groups = partition_by_slot(lines.text, lines.parser, *slot);
     OutputBuilder builder{options.budget, {}, std::move(input_file)};
-    return std::move(builder).build_from_entry_slot_groups(*slot, groups.groups, groups.ungrouped, entries);
+    return std::move(builder).build_from_entry_slot_groups(*slot, groups, lines.text, lines.parser);
   }
   switch (choice.algorithm.kind) {
     case Algorithm::Kind::Summarize:
@@ -84,19 +84,17 @@ Result<AnalysisOutput> analyse_lines(const PipelineInput::Lines& lines, const Ap
     case Algorithm::Kind::Similar: {
       EditDistanceClusterer clusterer;
       clusterer.threshold = choice.algorithm.threshold;
-      std::vector<Entry> entries = lines.parser.parse(lines.text);
-      clusterer.process(entries);
-      OutputBuilder builder{options.budget, std::move(entries), std::nullopt};
-      return std::move(builder).build_from_clusters(clusterer);
+      clusterer.process(lines.text, lines.parser);
+      OutputBuilder builder{options.budget, {}, std::nullopt};
+      return std::move(builder).build_from_clusters(clusterer, lines.text, lines.parser);
     }
     case Algorithm::Kind::Outliers: {
       // An n-gram of no words matches every entry alike and scores nothing.
       if (options.ngram_size == 0) return Error{"ngram_size must be at least 1"};
       NgramOutlierDetector detector(options.ngram_size, options.outlier_threshold);
-      std::vector<Entry> entries = lines.parser.parse(lines.text);
-      detector.process(entries);
-      OutputBuilder builder{options.budget, std::move(entries), std::nullopt};
-      return std::move(builder).build_from_ngrams(detector);
+      detector.process(lines.text, lines.parser);
+      OutputBuilder builder{options.budget, {}, std::nullopt};
+      return std::move(builder).build_from_ngrams(detector, lines.text, lines.parser);
     }
     case Algorithm::Kind::Schemas:
     case Algorithm::Kind::Subtree: break;
@@ -119,9 +117,12 @@ AnalysisOutput cluster_schemas(std::vector<json::Value> values, double threshold
 Result<AnalysisOutput> analyse_values(std::vector<json::Value> values, const AppliedPipeline& choice,
                                       const ProcessOptions& options, std::optional<std::string> input_file) {
   if (choice.group_by) {
-    const pipeline::FieldPartition partition = pipeline::partition_by_field(values, *choice.group_by);
+    // No more values without the field are listed than the budget can keep.
+    const std::size_t listed = grouped_budget_cut(options.budget, 0, values.size()).kept_second;
+    const pipeline::FieldPartition partition = pipeline::partition_by_field(values, *choice.group_by, listed);
     OutputBuilder builder{options.budget, {}, std::move(input_file)};
-    return std::move(builder).build_from_value_groups(*choice.group_by, partition.groups, partition.unmatched, values);
+    return std::move(builder).build_from_value_groups(*choice.group_by, partition.groups, partition.unmatched_count,
+                                                      partition.unmatched, values);
   }
   switch (choice.algorithm.kind) {
     case Algorithm::Kind::Similar:

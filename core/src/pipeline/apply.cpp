@@ -172,7 +172,7 @@ Value remove_at_path(Value value, const KeyPath& path) {
   return value;
 }
 
-FieldPartition partition_by_field(const Values& values, std::string_view field) {
+FieldPartition partition_by_field(const Values& values, std::string_view field, std::size_t kept_unmatched) {
   FieldPartition out;
   std::unordered_map<std::string, std::size_t, hash::TextHash, std::equal_to<>> group_of;  // leaf text -> group
   std::string scratch;
@@ -180,18 +180,21 @@ FieldPartition partition_by_field(const Values& values, std::string_view field) 
     const Value* member = values[i].find(field);
     std::string_view leaf;
     if (member == nullptr || !leaf_text(*member, scratch, leaf)) {
-      out.unmatched.push_back(i);
+      if (out.unmatched.size() < kept_unmatched) out.unmatched.push_back(i);
+      ++out.unmatched_count;
       continue;
     }
     auto it = group_of.find(leaf);
     if (it == group_of.end()) {
       it = group_of.emplace(std::string(leaf), out.groups.size()).first;
-      out.groups.emplace_back(std::string(leaf), std::vector<std::size_t>{});
+      out.groups.push_back({std::string(leaf), 0, {}});
     }
-    out.groups[it->second].second.push_back(i);
+    KeyedGroup& group = out.groups[it->second];
+    if (group.count < kGroupSamples) group.first_members[group.count] = i;
+    ++group.count;
   }
   std::stable_sort(out.groups.begin(), out.groups.end(),
-                   [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+                   [](const KeyedGroup& a, const KeyedGroup& b) { return a.count > b.count; });
   return out;
 }
 

@@ -50,12 +50,15 @@ bool matches_where(const json::Value& value, const KeyPath& path, WhereOp op, co
 json::Value remove_at_path(json::Value value, const KeyPath& path);
 
 struct FieldPartition {
-  KeyedGroups groups;  // (leaf text, ascending positions), largest first
-  std::vector<std::size_t> unmatched;
+  KeyedGroups groups;  // by leaf text, largest first
+  std::uint64_t unmatched_count = 0;
+  std::vector<std::size_t> unmatched;  // the first `kept_unmatched` positions
 };
 
 // Groups values by the leaf text of one top-level field; groups of equal size
-// keep first-seen order.
-FieldPartition partition_by_field(const std::vector<json::Value>& values, std::string_view field);
+// keep first-seen order. Of the values without such a leaf, all are counted
+// and the first `kept_unmatched` listed.
+FieldPartition partition_by_field(const std::vector<json::Value>& values, std::string_view field,
+                                  std::size_t kept_unmatched);
 
 }  // namespace morvane::pipeline

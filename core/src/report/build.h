@@ -24,7 +24,9 @@ class TemplateExtractor;
 class EditDistanceClusterer;
 class NgramOutlierDetector;
 class SubtreeFinder;
+struct EntryParser;
 struct SchemaCluster;
+struct SlotGroups;
 
 // The input of one build. Each build operation consumes the builder
 // (call it on an rvalue: std::move(builder).build_from_...).
@@ -34,14 +36,19 @@ struct OutputBuilder {
   std::optional<std::string> input_file;
 
   AnalysisOutput build_from_templates(TemplateExtractor&& extractor) &&;
-  AnalysisOutput build_from_clusters(const EditDistanceClusterer& clusterer) &&;
+  // The builds over line or block entries walk them again, as `parser`
+  // cuts them from `text`, the input the analysis ran over.
+  AnalysisOutput build_from_clusters(const EditDistanceClusterer& clusterer, std::string_view text,
+                                     const EntryParser& parser) &&;
+  // `ungrouped` lists at least the first values without the field that the
+  // budget keeps; `ungrouped_count` counts them all.
   AnalysisOutput build_from_value_groups(const std::string& field, const KeyedGroups& groups,
-                                         const std::vector<std::size_t>& ungrouped,
+                                         std::uint64_t ungrouped_count, const std::vector<std::size_t>& ungrouped,
                                          const std::vector<json::Value>& values) &&;
-  AnalysisOutput build_from_entry_slot_groups(std::uint64_t slot, const KeyedGroups& groups,
-                                              const std::vector<std::size_t>& ungrouped,
-                                              const std::vector<Entry>& entries) &&;
-  AnalysisOutput build_from_ngrams(const NgramOutlierDetector& detector) &&;
+  AnalysisOutput build_from_entry_slot_groups(std::uint64_t slot, const SlotGroups& groups, std::string_view text,
+                                              const EntryParser& parser) &&;
+  AnalysisOutput build_from_ngrams(const NgramOutlierDetector& detector, std::string_view text,
+                                   const EntryParser& parser) &&;
   AnalysisOutput build_from_schemas(const std::vector<SchemaCluster>& clusters,
                                     const std::vector<json::Value>& values) &&;
   // `values` are the elements of the root array that `finder` ran over.

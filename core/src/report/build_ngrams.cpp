@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "analyses/ngram_outliers.h"
 #include "base/numbers.h"
+#include "input/entry_parser.h"
 #include "json/writer.h"
 #include "report/budget.h"
 #include "report/build.h"
@@ -25,23 +28,40 @@ std::string feature_label(const std::string& ngram, std::uint64_t count) {
 
 }  // namespace
 
-AnalysisOutput OutputBuilder::build_from_ngrams(const NgramOutlierDetector& detector) && {
-  const std::uint64_t total = entries.size();
+AnalysisOutput OutputBuilder::build_from_ngrams(const NgramOutlierDetector& detector, std::string_view text,
+                                                const EntryParser& parser) && {
+  const std::uint64_t total = detector.entry_count();
 
-  std::vector<OutlierOutput> outliers;
-  for (const auto& [position, score] : detector.scores) {
-    // A position outside the entry list gives no outlier and takes no number.
-    if (!(score < detector.threshold) || position >= entries.size()) continue;
-    const Entry& entry = entries[position];
-    outliers.push_back(
-        {make_id("outlier_", outliers.size()), entry.content(), entry.first_line_number(), "rare_ngrams", score});
-  }
+  // Only the outliers the budget keeps are made; the ratio still counts the
+  // text of every outlier.
+  const BudgetCut cut = outlier_budget_cut(budget, detector.outlier_count);
+  const std::vector<std::pair<std::uint64_t, double>> lowest = detector.lowest_outliers(cut.kept_first);
+  // The kept outliers by entry position, to be filled in one walk of the entries.
+  std::vector<std::size_t> by_position(lowest.size());
+  for (std::size_t i = 0; i < by_position.size(); ++i) by_position[i] = i;
+  std::sort(by_position.begin(), by_position.end(),
+            [&](std::size_t a, std::size_t b) { return lowest[a].first < lowest[b].first; });
+  std::vector<OutlierOutput> outliers(lowest.size());
+  std::uint64_t input_bytes = 0;
+  std::uint64_t outlier_bytes = 0;
+  std::size_t position = 0;
+  std::size_t next = 0;
+  parser.for_each_entry(text, [&](Entry&& entry) {
+    input_bytes += entry.content_size();
+    if (detector.score(position) < detector.threshold) outlier_bytes += entry.content_size();
+    if (next < by_position.size() && lowest[by_position[next]].first == position) {
+      const std::size_t i = by_position[next++];
+      outliers[i] = {make_id("outlier_", i), entry.content(), entry.first_line_number(), "rare_ngrams",
+                     lowest[i].second};
+    }
+    ++position;
+  });
 
   BaselineOutput baseline;
   baseline.description = "Most entries share common patterns. ";
   json::write_u64(baseline.description, total);
   baseline.description.append(" entries analyzed.");
-  baseline.normal_count = saturating_sub(total, outliers.size());
+  baseline.normal_count = saturating_sub(total, detector.outlier_count);
   baseline.normal_percentage = percentage(baseline.normal_count, total);
   for (const auto& [ngram, count] : detector.get_top_ngrams(kCommonFeatures)) {
     baseline.common_features.push_back(feature_label(ngram, count));
@@ -49,16 +69,12 @@ AnalysisOutput OutputBuilder::build_from_ngrams(const NgramOutlierDetector& dete
   baseline.threshold =
       ThresholdInfo{detector.threshold, !detector.given_threshold.has_value(), detector.get_score_stats()};
 
-  std::uint64_t input_bytes = 0;
-  for (const Entry& e : entries) input_bytes += e.content_size();
-  std::uint64_t output_bytes = baseline.description.size();
+  std::uint64_t output_bytes = baseline.description.size() + outlier_bytes;
   for (const std::string& f : baseline.common_features) output_bytes += f.size();
-  for (const OutlierOutput& o : outliers) output_bytes += o.content.size();
 
-  const AnalysisSummary summary{0, outliers.size(), baseline.normal_count};
-  const std::optional<bool> cut = apply_outlier_budget(budget, outliers);
+  const AnalysisSummary summary{0, detector.outlier_count, baseline.normal_count};
   return finish_document(*this, "ngram_outlier_detection", total, reduction_ratio(output_bytes, input_bytes), summary,
-                         cut, {AlgorithmResults::OutlierFocused{std::move(baseline), std::move(outliers)}});
+                         cut.applied, {AlgorithmResults::OutlierFocused{std::move(baseline), std::move(outliers)}});
 }
 
 }  // namespace morvane

@@ -8,18 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "input/entry_parser.h"
 #include "testing/edit_distance_texts.h"
 #include "testing/full_table_distance.h"
-#include "testing/line_entries.h"
 
 namespace morvane {
 namespace {
 
-using testing::block_entry;
 using testing::full_table_distance;
 using testing::kAscii;
 using testing::kMultiByte;
-using testing::line_entries;
 using testing::TextGenerator;
 
 // ---- Plain algorithms the fast ones must match -------------------------------
@@ -39,14 +37,23 @@ DistanceMatrix normalised_distances(const std::vector<Entry>& entries) {
   return d;
 }
 
-std::vector<Cluster> plain_leader_pass(const std::vector<Entry>& entries, const DistanceMatrix& distance,
-                                       double threshold) {
-  std::vector<Cluster> clusters;
+// A cluster as the plain pass makes it, and as ours are read back.
+struct PlainCluster {
+  std::string representative;
+  std::vector<std::uint64_t> members;       // leader first, then joiners ascending
+  std::vector<std::uint64_t> line_numbers;  // every member's lines, member order
+
+  bool operator==(const PlainCluster&) const = default;
+};
+
+std::vector<PlainCluster> plain_leader_pass(const std::vector<Entry>& entries, const DistanceMatrix& distance,
+                                            double threshold) {
+  std::vector<PlainCluster> clusters;
   std::vector<bool> taken(entries.size());
   for (std::size_t k = 0; k < entries.size(); ++k) {
     if (taken[k]) continue;
     taken[k] = true;
-    Cluster c{entries[k].content(), {k}, entries[k].line_numbers()};
+    PlainCluster c{entries[k].content(), {k}, entries[k].line_numbers()};
     for (std::size_t l = k + 1; l < entries.size(); ++l) {
       if (taken[l] || !(distance[k][l] <= threshold)) continue;
       taken[l] = true;
@@ -56,9 +63,36 @@ std::vector<Cluster> plain_leader_pass(const std::vector<Entry>& entries, const 
     clusters.push_back(std::move(c));
   }
   std::stable_sort(clusters.begin(), clusters.end(),
-                   [](const Cluster& a, const Cluster& b) { return a.members.size() > b.members.size(); });
+                   [](const PlainCluster& a, const PlainCluster& b) { return a.members.size() > b.members.size(); });
   return clusters;
 }
+
+// Our clusters over `entries` (the entries `parser` cuts from `text`), read
+// back as the plain pass lists them.
+std::vector<PlainCluster> read_back(const EditDistanceClusterer& clusterer, const std::vector<Entry>& entries) {
+  std::vector<PlainCluster> clusters(clusterer.clusters.size());
+  EXPECT_EQ(clusterer.entry_count(), entries.size());
+  for (std::size_t p = 0; p < entries.size(); ++p) {
+    PlainCluster& c = clusters.at(clusterer.cluster_of(p));
+    c.members.push_back(p);
+    for (auto n : entries[p].line_numbers()) c.line_numbers.push_back(n);
+  }
+  for (std::size_t i = 0; i < clusters.size(); ++i) {
+    clusters[i].representative = clusterer.representative(i);
+    EXPECT_EQ(clusterer.clusters[i].count, clusters[i].members.size());
+    EXPECT_EQ(clusterer.clusters[i].leader, clusters[i].members.at(0));
+  }
+  return clusters;
+}
+
+std::vector<PlainCluster> cluster(std::string_view text, const EntryParser& parser, double threshold) {
+  EditDistanceClusterer clusterer;
+  clusterer.threshold = threshold;
+  clusterer.process(text, parser);
+  return read_back(clusterer, parser.parse(text));
+}
+
+const EntryParser kLines{ParseMode::Line};
 
 // Two entries cluster together exactly when their normalised distance
 // (character distance over the longer byte length) is within the threshold.
@@ -93,48 +127,59 @@ TEST(EditDistanceClusterer, JoinsAtTheInclusiveThreshold) {
       {"abc", "xyz", std::numeric_limits<double>::infinity(), true},
   };
   for (const Case& c : cases) {
-    EditDistanceClusterer clusterer;
-    clusterer.threshold = c.threshold;
-    clusterer.process(line_entries({c.a, c.b}));
-    EXPECT_EQ(clusterer.clusters.size(), c.joins ? 1u : 2u) << c.a << " | " << c.b << " at " << c.threshold;
+    const std::string text = std::string(c.a) + "\n" + std::string(c.b) + "\n";
+    EXPECT_EQ(cluster(text, kLines, c.threshold).size(), c.joins ? 1u : 2u)
+        << c.a << " | " << c.b << " at " << c.threshold;
   }
 }
 
 TEST(EditDistanceClusterer, ComparesWithTheLeaderOnly) {
-  EditDistanceClusterer clusterer;
-  clusterer.threshold = 0.25;
-  clusterer.process(line_entries({"aaaa", "aaab", "aabb"}));
-  ASSERT_EQ(clusterer.clusters.size(), 2u);
-  EXPECT_EQ(clusterer.clusters[0].members, (std::vector<std::uint64_t>{0, 1}));
-  EXPECT_EQ(clusterer.clusters[0].representative, "aaaa");
-  EXPECT_EQ(clusterer.clusters[1].members, (std::vector<std::uint64_t>{2}));
+  const std::vector<PlainCluster> clusters = cluster("aaaa\naaab\naabb", kLines, 0.25);
+  ASSERT_EQ(clusters.size(), 2u);
+  EXPECT_EQ(clusters[0].members, (std::vector<std::uint64_t>{0, 1}));
+  EXPECT_EQ(clusters[0].representative, "aaaa");
+  EXPECT_EQ(clusters[1].members, (std::vector<std::uint64_t>{2}));
 }
 
 TEST(EditDistanceClusterer, OrdersBySizeThenLeaderAndConcatenatesLineNumbers) {
-  std::vector<Entry> entries;
-  entries.push_back(block_entry({"x1", "x2"}, 3));     // 0: leads {0, 3}
-  entries.push_back(Entry::from_line("qqqqqqqq", 5));  // 1: alone
-  entries.push_back(Entry::from_line("kkkkkkkk", 6));  // 2: leads {2, 4, 5}, formed later but larger
-  entries.push_back(Entry::from_line("x1\nx3", 9));    // 3: one line holding a line break
-  entries.push_back(Entry::from_line("kkkkkkkz", 10));
-  entries.push_back(Entry::from_line("kkkkkkzz", 11));
-  entries.push_back(Entry::from_line("mmmmmmmm", 12));  // 6: alone, after 1
-  EditDistanceClusterer clusterer;
-  clusterer.threshold = 0.25;
-  clusterer.process(entries);
-  ASSERT_EQ(clusterer.clusters.size(), 4u);
-  EXPECT_EQ(clusterer.clusters[0].members, (std::vector<std::uint64_t>{2, 4, 5}));
-  EXPECT_EQ(clusterer.clusters[1].members, (std::vector<std::uint64_t>{0, 3}));
-  EXPECT_EQ(clusterer.clusters[1].representative, "x1\nx2");
-  EXPECT_EQ(clusterer.clusters[1].line_numbers, (std::vector<std::uint64_t>{3, 4, 9}));
-  EXPECT_EQ(clusterer.clusters[2].members, (std::vector<std::uint64_t>{1}));
-  EXPECT_EQ(clusterer.clusters[3].members, (std::vector<std::uint64_t>{6}));
+  // Entries start at lines beginning with a letter.
+  const std::string text =
+      "x1\n x2\n"   // 0: leads {0, 3}
+      "qqqqqqqq\n"  // 1: alone
+      "kkkkkkkk\n"  // 2: leads {2, 4, 5}, formed later but larger
+      "x1\n x2\n"   // 3: the same content as 0
+      "kkkkkkkz\nkkkkkkzz\n"
+      "mmmmmmmm\n";  // 6: alone, after 1
+  const EntryParser parser = EntryParser(ParseMode::Block).with_entry_pattern("^[a-z]").value();
+  const std::vector<PlainCluster> clusters = cluster(text, parser, 0.25);
+  ASSERT_EQ(clusters.size(), 4u);
+  EXPECT_EQ(clusters[0].members, (std::vector<std::uint64_t>{2, 4, 5}));
+  EXPECT_EQ(clusters[1].members, (std::vector<std::uint64_t>{0, 3}));
+  EXPECT_EQ(clusters[1].representative, "x1\n x2");
+  EXPECT_EQ(clusters[1].line_numbers, (std::vector<std::uint64_t>{1, 2, 5, 6}));
+  EXPECT_EQ(clusters[2].members, (std::vector<std::uint64_t>{1}));
+  EXPECT_EQ(clusters[3].members, (std::vector<std::uint64_t>{6}));
 }
 
-TEST(EditDistanceClusterer, NoEntriesLeaveTheClustersUntouched) {
+// Equal contents fall in one cluster whenever anything can join; below a
+// threshold of 0 each entry stays alone.
+TEST(EditDistanceClusterer, EqualContentsShareAClusterUnlessNothingJoins) {
+  const std::string text = "ab\ncd\nab\n\ncd\n\nab";
+  const std::vector<PlainCluster> joined = cluster(text, kLines, 0.0);
+  ASSERT_EQ(joined.size(), 3u);
+  EXPECT_EQ(joined[0].members, (std::vector<std::uint64_t>{0, 2, 6}));
+  EXPECT_EQ(joined[1].members, (std::vector<std::uint64_t>{1, 4}));
+  EXPECT_EQ(joined[2].members, (std::vector<std::uint64_t>{3, 5}));
+  const std::vector<PlainCluster> alone = cluster(text, kLines, -0.5);
+  ASSERT_EQ(alone.size(), 7u);
+  for (std::size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(alone[i].members, (std::vector<std::uint64_t>{i}));
+}
+
+TEST(EditDistanceClusterer, NoEntriesMakeNoClusters) {
   EditDistanceClusterer clusterer;
-  clusterer.process({});
+  clusterer.process("", kLines);
   EXPECT_TRUE(clusterer.clusters.empty());
+  EXPECT_EQ(clusterer.entry_count(), 0u);
 }
 
 TEST(EditDistanceClusterer, MatchesThePlainLeaderPassOnGeneratedEntries) {
@@ -148,23 +193,17 @@ TEST(EditDistanceClusterer, MatchesThePlainLeaderPassOnGeneratedEntries) {
       const std::string& base = bases[gen.pick(bases.size())];
       texts.push_back(i % 17 == 0 ? std::string() : gen.mutate(base, gen.pick(base.size() / 2 + 1), *alphabet));
     }
-    std::vector<Entry> entries;
+    // Entries start at lines beginning with "E"; every fifth has a second line.
+    std::string text;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      entries.push_back(i % 5 == 0 ? block_entry({texts[i], texts[(i + 1) % texts.size()]}, 1 + 2 * i)
-                                   : Entry::from_line(texts[i], 1 + 2 * i));
+      text += "E" + texts[i] + "\n";
+      if (i % 5 == 0) text += " " + texts[(i + 1) % texts.size()] + "\n";
     }
+    const EntryParser parser = EntryParser(ParseMode::Block).with_entry_pattern("^E").value();
+    const std::vector<Entry> entries = parser.parse(text);
     const DistanceMatrix distances = normalised_distances(entries);
     for (double threshold : {-1.0, 0.0, 0.1, 0.2, 0.3, 0.45, 0.7, 1.0}) {
-      EditDistanceClusterer clusterer;
-      clusterer.threshold = threshold;
-      clusterer.process(entries);
-      const std::vector<Cluster> expected = plain_leader_pass(entries, distances, threshold);
-      ASSERT_EQ(clusterer.clusters.size(), expected.size()) << threshold;
-      for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(clusterer.clusters[i].members, expected[i].members) << threshold;
-        EXPECT_EQ(clusterer.clusters[i].representative, expected[i].representative) << threshold;
-        EXPECT_EQ(clusterer.clusters[i].line_numbers, expected[i].line_numbers) << threshold;
-      }
+      EXPECT_EQ(cluster(text, parser, threshold), plain_leader_pass(entries, distances, threshold)) << threshold;
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -11,20 +12,26 @@
 #include <vector>
 
 #include "base/text.h"
-#include "testing/line_entries.h"
 #include "testing/shared_data.h"
 
 namespace morvane {
 namespace {
 
-using testing::block_entry;
-using testing::line_entries;
 using Strings = std::vector<std::string>;
+using Scored = std::vector<std::pair<std::uint64_t, double>>;
 
-NgramOutlierDetector detector_of(std::uint64_t n, double threshold, const std::vector<Entry>& entries) {
+const EntryParser kLines{ParseMode::Line};
+
+NgramOutlierDetector detector_of(std::uint64_t n, double threshold, std::string_view text,
+                                 const EntryParser& parser = kLines) {
   NgramOutlierDetector d(n, threshold);
-  d.process(entries);
+  d.process(text, parser);
   return d;
+}
+
+// Every entry's (position, score), lowest first, equal scores in entry order.
+Scored all_scores(std::uint64_t n, std::string_view text, const EntryParser& parser = kLines) {
+  return detector_of(n, std::numeric_limits<double>::infinity(), text, parser).lowest_outliers(SIZE_MAX);
 }
 
 TEST(NgramExtraction, CutsWordsAtWhiteSpaceAndDelimiters) {
@@ -65,16 +72,18 @@ TEST(NgramExtraction, CutsWordsAtWhiteSpaceAndDelimiters) {
 }
 
 TEST(NgramOutlierDetector, ScoresTheWorkedExample) {
-  const NgramOutlierDetector d = detector_of(2, 0.0, line_entries({"a b", "a b", "c d"}));
+  const NgramOutlierDetector d = detector_of(2, 0.0, "a b\na b\nc d");
   EXPECT_EQ(d.ngram_count("a b"), 2u);
   EXPECT_EQ(d.ngram_count("c d"), 1u);
   EXPECT_EQ(d.ngram_count("b c"), 0u);
   EXPECT_EQ(d.total_ngrams, 3u);
-  ASSERT_EQ(d.scores.size(), 3u);
-  EXPECT_EQ(d.scores[0], (std::pair<std::uint64_t, double>{2, 1.0 / 3.0}));
-  EXPECT_EQ(d.scores[1], (std::pair<std::uint64_t, double>{0, 2.0 / 3.0}));
-  EXPECT_EQ(d.scores[2], (std::pair<std::uint64_t, double>{1, 2.0 / 3.0}));
+  ASSERT_EQ(d.entry_count(), 3u);
+  EXPECT_EQ(d.score(0), 2.0 / 3.0);
+  EXPECT_EQ(d.score(2), 1.0 / 3.0);
+  EXPECT_EQ(all_scores(2, "a b\na b\nc d"), (Scored{{2, 1.0 / 3.0}, {0, 2.0 / 3.0}, {1, 2.0 / 3.0}}));
   EXPECT_EQ(d.threshold, 0.33336666666666664);
+  EXPECT_EQ(d.outlier_count, 1u);
+  EXPECT_EQ(d.lowest_outliers(5), (Scored{{2, 1.0 / 3.0}}));
   EXPECT_FALSE(d.given_threshold.has_value());
   const ScoreStatsOutput s = d.get_score_stats();
   EXPECT_EQ(s.min, 1.0 / 3.0);
@@ -91,26 +100,22 @@ TEST(NgramOutlierDetector, AutomaticThresholdTakesTheKthLowestScore) {
   for (const auto& [count, k] : cases) {
     // Entry i holds a unique word and i + 1 copies of a shared one (n = 1),
     // so the scores rise strictly with i.
-    std::vector<std::string> texts;
+    std::string text;
     for (std::size_t i = 0; i < count; ++i) {
-      std::string t = "u" + std::to_string(i);
-      for (std::size_t r = 0; r <= i; ++r) t += " z";
-      texts.push_back(t);
+      text += "u" + std::to_string(i);
+      for (std::size_t r = 0; r <= i; ++r) text += " z";
+      text += "\n";
     }
-    std::vector<Entry> entries;
-    for (std::size_t i = 0; i < count; ++i) entries.push_back(Entry::from_line(texts[i], i + 1));
-    const NgramOutlierDetector d = detector_of(1, 0.0, entries);
-    EXPECT_EQ(d.threshold, d.scores[k - 1].second * 1.0001) << count;
-    std::size_t below = 0;
-    for (const auto& [position, score] : d.scores) below += score < d.threshold;
-    EXPECT_EQ(below, k) << count;
+    const NgramOutlierDetector d = detector_of(1, 0.0, text);
+    EXPECT_EQ(d.threshold, all_scores(1, text)[k - 1].second * 1.0001) << count;
+    EXPECT_EQ(d.outlier_count, k) << count;
+    EXPECT_EQ(d.lowest_outliers(SIZE_MAX).size(), k) << count;
   }
 }
 
 TEST(NgramOutlierDetector, GivenThresholds) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const std::vector<Entry> entries = line_entries({"a b", "a b", "c d"});
   struct Case {
     double given;
     bool kept;
@@ -121,7 +126,7 @@ TEST(NgramOutlierDetector, GivenThresholds) {
     NgramOutlierDetector d(2, c.given);
     EXPECT_EQ(d.threshold, c.initial) << c.given;
     EXPECT_EQ(d.given_threshold.has_value(), c.kept) << c.given;
-    d.process(entries);
+    d.process("a b\na b\nc d", kLines);
     if (!c.kept) {
       EXPECT_EQ(d.threshold, 0.33336666666666664) << c.given;
     } else if (std::isnan(c.given)) {
@@ -134,38 +139,41 @@ TEST(NgramOutlierDetector, GivenThresholds) {
 
 TEST(NgramOutlierDetector, EdgeInputs) {
   {  // No entries.
-    const NgramOutlierDetector d = detector_of(2, 0.0, {});
-    EXPECT_TRUE(d.scores.empty());
+    const NgramOutlierDetector d = detector_of(2, 0.0, "");
+    EXPECT_EQ(d.entry_count(), 0u);
+    EXPECT_TRUE(d.lowest_outliers(10).empty());
     EXPECT_EQ(d.threshold, 0.0);
     const ScoreStatsOutput s = d.get_score_stats();
     EXPECT_EQ(std::vector<double>({s.min, s.max, s.mean, s.median}), std::vector<double>(4, 0.0));
     EXPECT_TRUE(d.get_top_ngrams(10).empty());
   }
   {  // Identical entries all fall below the automatic threshold.
-    const NgramOutlierDetector d = detector_of(2, 0.0, line_entries({"x y z", "x y z", "x y z", "x y z"}));
-    for (const auto& [position, score] : d.scores) EXPECT_LT(score, d.threshold);
+    const NgramOutlierDetector d = detector_of(2, 0.0, "x y z\nx y z\nx y z\nx y z");
+    EXPECT_EQ(d.outlier_count, 4u);
+    EXPECT_EQ(d.lowest_outliers(3), (Scored{{0, 1.0 / 2.0}, {1, 1.0 / 2.0}, {2, 1.0 / 2.0}}));
   }
   {  // Entries without words share the empty n-gram; shorter ones count beside full ones.
-    const NgramOutlierDetector d = detector_of(3, 0.0, line_entries({"", ":;", "a b", "a b c", "a b c d"}));
+    const NgramOutlierDetector d = detector_of(3, 0.0, "\n:;\na b\na b c\na b c d");
     EXPECT_EQ(d.ngram_count(""), 2u);
     EXPECT_EQ(d.ngram_count("a b"), 1u);
     EXPECT_EQ(d.ngram_count("a b c"), 2u);
     EXPECT_EQ(d.total_ngrams, 6u);
   }
   {  // An n-gram size of 0 gives one empty n-gram per start position and no crash.
-    const NgramOutlierDetector d = detector_of(0, 0.0, line_entries({"a b", ""}));
+    const NgramOutlierDetector d = detector_of(0, 0.0, "a b\n\n");
     EXPECT_EQ(d.ngram_count(""), 4u);
-    EXPECT_EQ(d.scores.size(), 2u);
+    EXPECT_EQ(d.entry_count(), 2u);
   }
   {  // A size beyond every entry: each entry is one n-gram of all its words.
-    const NgramOutlierDetector d = detector_of(std::numeric_limits<std::uint64_t>::max(), 0.0, line_entries({"a b c"}));
+    const NgramOutlierDetector d = detector_of(std::numeric_limits<std::uint64_t>::max(), 0.0, "a b c");
     EXPECT_EQ(d.ngram_count("a b c"), 1u);
-    EXPECT_EQ(d.threshold, d.scores[0].second * 1.0001);  // a single entry is an outlier
+    EXPECT_EQ(d.threshold, d.score(0) * 1.0001);  // a single entry is an outlier
+    EXPECT_EQ(d.outlier_count, 1u);
   }
 }
 
 TEST(NgramOutlierDetector, TopNgramsRankByCountThenFirstSeen) {
-  const NgramOutlierDetector d = detector_of(1, 0.0, line_entries({"q r s", "s r", "t", "s"}));
+  const NgramOutlierDetector d = detector_of(1, 0.0, "q r s\ns r\nt\ns");
   using Top = std::vector<std::pair<std::string, std::uint64_t>>;
   EXPECT_EQ(d.get_top_ngrams(10), (Top{{"s", 3}, {"r", 2}, {"q", 1}, {"t", 1}}));
   EXPECT_EQ(d.get_top_ngrams(3), (Top{{"s", 3}, {"r", 2}, {"q", 1}}));
@@ -206,8 +214,11 @@ Strings plain_ngrams(std::string_view s, std::size_t n) {
   return grams;
 }
 
-void expect_plain_counts_and_scores(const std::vector<Entry>& entries, std::size_t n) {
-  const NgramOutlierDetector d = detector_of(n, 0.0, entries);
+// Counts, scores, their statistics, the automatic threshold and every cut of
+// the outliers against plain text counting and a stable sort of all scores.
+void expect_plain_counts_and_scores(std::string_view text, const EntryParser& parser, std::size_t n) {
+  const NgramOutlierDetector d = detector_of(n, 0.0, text, parser);
+  const std::vector<Entry> entries = parser.parse(text);
   std::map<std::string, std::uint64_t> counts;
   std::uint64_t total = 0;
   for (const Entry& e : entries) {
@@ -216,15 +227,37 @@ void expect_plain_counts_and_scores(const std::vector<Entry>& entries, std::size
   ASSERT_EQ(d.total_ngrams, total);
   ASSERT_EQ(d.distinct_ngrams(), counts.size());
   for (const auto& [gram, count] : counts) ASSERT_EQ(d.ngram_count(gram), count) << gram;
-  std::vector<std::pair<std::uint64_t, double>> scores;
+  Scored scores;
   for (std::size_t p = 0; p < entries.size(); ++p) {
     const Strings grams = plain_ngrams(entries[p].content(), n);
     double sum = 0.0;
     for (const std::string& g : grams) sum += static_cast<double>(counts[g]) / static_cast<double>(total);
     scores.emplace_back(p, sum / static_cast<double>(grams.size()));
+    ASSERT_EQ(d.score(p), scores.back().second);
   }
   std::stable_sort(scores.begin(), scores.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-  EXPECT_EQ(d.scores, scores);
+  EXPECT_EQ(all_scores(n, text, parser), scores);
+
+  const std::size_t rank = std::clamp<std::size_t>(
+      static_cast<std::size_t>(std::ceil(std::min(std::max(scores.size() * 0.05, 1.0), scores.size() * 0.2))), 1,
+      scores.size());
+  EXPECT_EQ(d.threshold, scores[rank - 1].second * 1.0001);
+  double sum = 0.0;
+  for (const auto& [p, score] : scores) sum += score;
+  const ScoreStatsOutput s = d.get_score_stats();
+  EXPECT_EQ(s.min, scores.front().second);
+  EXPECT_EQ(s.max, scores.back().second);
+  EXPECT_EQ(s.mean, sum / static_cast<double>(scores.size()));
+  EXPECT_EQ(s.median, scores[scores.size() / 2].second);
+  Scored below;
+  for (const auto& item : scores) {
+    if (item.second < d.threshold) below.push_back(item);
+  }
+  EXPECT_EQ(d.outlier_count, below.size());
+  for (std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{2}, below.size() / 2, below.size(), SIZE_MAX}) {
+    EXPECT_EQ(d.lowest_outliers(k), Scored(below.begin(), below.begin() + std::min(k, below.size()))) << k;
+  }
+
   const auto top = d.get_top_ngrams(10);
   for (std::size_t i = 0; i < top.size(); ++i) {
     EXPECT_EQ(counts[top[i].first], top[i].second);
@@ -235,12 +268,26 @@ void expect_plain_counts_and_scores(const std::vector<Entry>& entries, std::size
 }
 
 TEST(NgramOutlierDetector, MatchesPlainTextCountingOnBlockEntries) {
-  std::vector<Entry> entries;
-  entries.push_back(block_entry({"GET /a [200]", "  retry: x", ""}, 1));
-  entries.push_back(block_entry({"GET /a", "[200] retry", "x"}, 4));  // same words across a line break
-  entries.push_back(Entry::from_line("\xE6\x97\xA5\xE3\x80\x80\xE6\x9C\xAC GET", 7));
-  entries.push_back(Entry::from_line("", 8));
-  for (std::size_t n : {1, 2, 3}) expect_plain_counts_and_scores(entries, n);
+  // Entries start at lines beginning with "G" or "S"; the same words stand
+  // across a line break in the second.
+  const std::string_view text =
+      "GET /a [200]\n  retry: x\n\nGET /a\n[200] retry\nx\nS \xE6\x97\xA5\xE3\x80\x80\xE6\x9C\xAC GET\nS\n";
+  const EntryParser parser = EntryParser(ParseMode::Block).with_entry_pattern("^[GS]").value();
+  ASSERT_EQ(parser.parse(text).size(), 4u);
+  for (std::size_t n : {1, 2, 3}) expect_plain_counts_and_scores(text, parser, n);
+}
+
+// Runs of equal lines take the n-grams of the line before; a line that only
+// starts like it, or a block entry, does not.
+TEST(NgramOutlierDetector, MatchesPlainTextCountingOnRepeatedLines) {
+  const std::string_view lines = "a b c\na b c\na b c\n\n\nx\na b c\na b c d\na b c d\na b\nx\nx\n";
+  for (std::size_t n : {1, 2, 3}) expect_plain_counts_and_scores(lines, kLines, n);
+  // Scores in order already: all alike, then rising.
+  expect_plain_counts_and_scores("x y\nx y\nx y\nx y", kLines, 2);
+  expect_plain_counts_and_scores("p\nq\nq\nr\nr\nr", kLines, 1);
+  const std::string_view blocks = "T a b\n c\nT a b\n c\nT a b\nT a b\n c d\n";
+  const EntryParser parser = EntryParser(ParseMode::Block).with_entry_pattern("^T").value();
+  for (std::size_t n : {1, 2}) expect_plain_counts_and_scores(blocks, parser, n);
 }
 
 TEST(NgramOutlierDetector, MatchesPlainTextCountingOnRealLogs) {
@@ -248,14 +295,7 @@ TEST(NgramOutlierDetector, MatchesPlainTextCountingOnRealLogs) {
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no log data at " << dir;
   for (const char* name : {"Apache_2k.log", "HealthApp_2k.log", "Windows_2k.log"}) {
     const std::string text = testing::read_file(dir / name);
-    std::vector<Entry> entries;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      const std::size_t end = std::min(text.find('\n', start), text.size());
-      entries.push_back(Entry::from_line(std::string_view(text).substr(start, end - start), entries.size() + 1));
-      start = end + 1;
-    }
-    for (std::size_t n : {1, 2}) expect_plain_counts_and_scores(entries, n);
+    for (std::size_t n : {1, 2}) expect_plain_counts_and_scores(text, kLines, n);
   }
 }
 

@@ -1,6 +1,8 @@
 // Carrying out pipelines over JSON values and entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -232,23 +234,30 @@ TEST(PipelineApply, PartitionByField) {
   } cases[] = {
       {"k",
        {R"({"k": "x"})", R"({"k": null})", R"({"k": "null"})", R"({"k": [1]})", "7", R"({"j": 1})"},
-       {{"null", {1, 2}}, {"x", {0}}},
+       {{"null", 2, {1, 2}}, {"x", 1, {0}}},
        {3, 4, 5}},
       {"k",
        {R"({"k": 1})", R"({"k": 1.0})", R"({"k": {}})", R"({"k": true})", R"({"k": "true"})", R"({"k": -1})",
-        R"({"k": 1})"},
-       {{"1", {0, 6}}, {"true", {3, 4}}, {"1.0", {1}}, {"-1", {5}}},
+        R"({"k": 1})", R"({"k": 1})", R"({"k": 1})"},
+       {{"1", 4, {0, 6, 7}}, {"true", 2, {3, 4}}, {"1.0", 1, {1}}, {"-1", 1, {5}}},
        {2}},
       // One top-level key: no splitting at "." and no nesting followed.
-      {"a.b", {R"({"a": {"b": 1}})", R"({"a.b": 1})"}, {{"1", {1}}}, {0}},
-      {"slot[2]", {R"({"slot[2]": "s"})", "[]"}, {{"s", {0}}}, {1}},
+      {"a.b", {R"({"a": {"b": 1}})", R"({"a.b": 1})"}, {{"1", 1, {1}}}, {0}},
+      {"slot[2]", {R"({"slot[2]": "s"})", "[]"}, {{"s", 1, {0}}}, {1}},
       {"k", {}, {}, {}},
   };
   for (const auto& c : cases) {
     const auto values = parse_all(c.values);
-    const FieldPartition p = partition_by_field(values, c.field);
+    const FieldPartition p = partition_by_field(values, c.field, SIZE_MAX);
     EXPECT_EQ(p.groups, c.groups) << c.field;
     EXPECT_EQ(p.unmatched, c.unmatched) << c.field;
+    EXPECT_EQ(p.unmatched_count, c.unmatched.size()) << c.field;
+    // A cap lists only the first unmatched, and still counts them all.
+    const FieldPartition capped = partition_by_field(values, c.field, 1);
+    EXPECT_EQ(capped.unmatched,
+              std::vector<std::size_t>(c.unmatched.begin(),
+                                       c.unmatched.begin() + std::min<std::size_t>(1, c.unmatched.size())));
+    EXPECT_EQ(capped.unmatched_count, c.unmatched.size());
   }
 }
 

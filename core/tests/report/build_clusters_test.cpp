@@ -4,23 +4,24 @@
 #include <vector>
 
 #include "analyses/edit_distance_clusters.h"
+#include "input/entry_parser.h"
 #include "report/build.h"
-#include "testing/line_entries.h"
 
 namespace morvane {
 namespace {
 
-using testing::block_entry;
-using testing::line_entries;
 using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 using Numbers = std::vector<std::uint64_t>;
 
-AnalysisOutput build(std::vector<Entry> entries, double threshold, std::optional<std::uint64_t> budget = {}) {
+const EntryParser kLines{ParseMode::Line};
+
+AnalysisOutput build(std::string_view text, double threshold, std::optional<std::uint64_t> budget = {},
+                     const EntryParser& parser = kLines) {
   EditDistanceClusterer clusterer;
   clusterer.threshold = threshold;
-  clusterer.process(entries);
-  OutputBuilder builder{budget, std::move(entries), std::string("in.log")};
-  return std::move(builder).build_from_clusters(clusterer);
+  clusterer.process(text, parser);
+  OutputBuilder builder{budget, {}, std::string("in.log")};
+  return std::move(builder).build_from_clusters(clusterer, text, parser);
 }
 
 const AlgorithmResults::Grouped& grouped(const AnalysisOutput& out) {
@@ -28,14 +29,13 @@ const AlgorithmResults::Grouped& grouped(const AnalysisOutput& out) {
 }
 
 // Eight lines: a family of five, a family of two, and one loner.
-std::vector<Entry> eight_lines() {
-  return line_entries({"[t] ERROR disk full on sda1", "[t] ERROR disk full on sda2", "[t] INFO user alice logged in",
-                       "[t] ERROR disk full on sda3", "[t] INFO user bob logged in", "[t] ERROR disk full on sdb1",
-                       "kernel panic", "[t] ERROR disk full on sdc9"});
-}
+constexpr std::string_view kEightLines =
+    "[t] ERROR disk full on sda1\n[t] ERROR disk full on sda2\n[t] INFO user alice logged in\n"
+    "[t] ERROR disk full on sda3\n[t] INFO user bob logged in\n[t] ERROR disk full on sdb1\n"
+    "kernel panic\n[t] ERROR disk full on sdc9\n";
 
 TEST(ClusterResults, GroupsSamplesOutliersAndSummary) {
-  const AnalysisOutput out = build(eight_lines(), 0.2);
+  const AnalysisOutput out = build(kEightLines, 0.2);
   const auto& r = grouped(out);
   ASSERT_EQ(r.groups.size(), 3u);
 
@@ -73,8 +73,7 @@ TEST(ClusterResults, GroupsSamplesOutliersAndSummary) {
   EXPECT_EQ(out.summary.largest_cluster, 5u);
 
   // Pattern, sample contents and 8 per group, over the input bytes.
-  std::uint64_t input = 0, output = 0;
-  for (const Entry& e : eight_lines()) input += e.content_size();
+  std::uint64_t input = kEightLines.size() - 8, output = 0;  // no line breaks
   for (const GroupOutput& g : r.groups) {
     output += g.pattern.size() + 8;
     for (const SampleEntry& s : g.samples) output += s.content.size();
@@ -83,10 +82,10 @@ TEST(ClusterResults, GroupsSamplesOutliersAndSummary) {
 }
 
 TEST(ClusterResults, BlockMembersCoverAllTheirLines) {
-  std::vector<Entry> entries;
-  entries.push_back(block_entry({"[t] WARN slow", "  at a", "  at b"}, 4));
-  entries.push_back(block_entry({"[t] WARN slow", "  at a", "  at c"}, 7));
-  const AnalysisOutput out = build(std::move(entries), 0.3);
+  const EntryParser blocks = EntryParser(ParseMode::Block).with_entry_pattern("^\\[t\\]").value();
+  const AnalysisOutput out =
+      build("x\ny\nz\n[t] WARN slow\n  at a\n  at b\n[t] WARN slow\n  at a\n  at c\n", 0.3, {}, blocks);
+  ASSERT_EQ(grouped(out).groups.size(), 2u);
   const GroupOutput& g = grouped(out).groups.at(0);
   EXPECT_EQ(g.name, "slow");
   EXPECT_EQ(g.pattern, "[t] WARN slow\n  at a\n  at b");
@@ -96,8 +95,7 @@ TEST(ClusterResults, BlockMembersCoverAllTheirLines) {
 
 TEST(ClusterResults, LineBudgetCutsAfterTheSummaryIsTaken) {
   // Every line its own cluster: 8 groups and 8 outliers.
-  const std::vector<std::string_view> lines = {"aaaa", "bbbb", "cccc", "dddd", "eeee", "ffff", "gggg", "hhhh"};
-  const AnalysisOutput out = build(line_entries(lines), 0.0, 50);
+  const AnalysisOutput out = build("aaaa\nbbbb\ncccc\ndddd\neeee\nffff\ngggg\nhhhh\n", 0.0, 50);
   EXPECT_EQ(grouped(out).groups.size(), 2u);    // (50 - 6) / 15
   EXPECT_EQ(grouped(out).outliers.size(), 1u);  // (50 - 39) / 9
   EXPECT_EQ(out.metadata.budget_applied, true);
@@ -105,11 +103,12 @@ TEST(ClusterResults, LineBudgetCutsAfterTheSummaryIsTaken) {
   EXPECT_EQ(out.summary.unique_patterns, 8u);
   EXPECT_EQ(out.summary.outliers, 8u);
   EXPECT_EQ(grouped(out).groups[1].id, "cluster_1");
+  EXPECT_EQ(grouped(out).groups[1].pattern, "bbbb");
+  EXPECT_EQ(grouped(out).outliers[0].content, "aaaa");
 }
 
 TEST(ClusterResults, NoClusters) {
-  EditDistanceClusterer clusterer;
-  const AnalysisOutput out = OutputBuilder{}.build_from_clusters(clusterer);
+  const AnalysisOutput out = build("", 0.3);
   EXPECT_TRUE(grouped(out).groups.empty());
   EXPECT_EQ(out.summary.largest_cluster, 0u);
   EXPECT_EQ(out.metadata.reduction_ratio, 0.0);

@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "analyses/slot_groups.h"
+#include "input/entry_parser.h"
 #include "json/value.h"
 #include "report/build.h"
-#include "testing/line_entries.h"
 
 namespace morvane {
 namespace {
 
-using testing::block_entry;
-using testing::line_entries;
 using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 using Numbers = std::vector<std::uint64_t>;
 
@@ -32,8 +33,8 @@ TEST(ValueGroupResults, GroupByLevel) {
       object({{"level", "info"}}),
       object({{"msg", "x"}}),
   };
-  const KeyedGroups groups = {{"error", {0, 1}}, {"info", {2}}};
-  const AnalysisOutput out = OutputBuilder{}.build_from_value_groups("level", groups, {3}, values);
+  const KeyedGroups groups = {{"error", 2, {0, 1}}, {"info", 1, {2}}};
+  const AnalysisOutput out = OutputBuilder{}.build_from_value_groups("level", groups, 1, {3}, values);
   const auto& r = grouped(out);
   ASSERT_EQ(r.groups.size(), 2u);
   EXPECT_EQ(r.groups[0].id, "group_0");
@@ -68,8 +69,8 @@ TEST(ValueGroupResults, GroupByLevel) {
 
 TEST(ValueGroupResults, ThreeSamplesAndPositionsOutsideTheList) {
   std::vector<json::Value> values(10, object({{"k", "v"}}));
-  const KeyedGroups groups = {{"v", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, {"w", {42, 9}}};
-  const AnalysisOutput out = OutputBuilder{}.build_from_value_groups("k", groups, {99, 5}, values);
+  const KeyedGroups groups = {{"v", 10, {0, 1, 2}}, {"w", 2, {42, 9}}};
+  const AnalysisOutput out = OutputBuilder{}.build_from_value_groups("k", groups, 2, {99, 5}, values);
   const auto& r = grouped(out);
   EXPECT_EQ(r.groups[0].samples.size(), 3u);
   EXPECT_EQ(r.groups[1].samples.size(), 1u);  // 42 gives none
@@ -78,22 +79,41 @@ TEST(ValueGroupResults, ThreeSamplesAndPositionsOutsideTheList) {
   EXPECT_EQ(r.outliers[0].line_number, 6u);
 }
 
-TEST(ValueGroupResults, BudgetOfTwentyOneLines) {
+// The budget's cut is worked out before anything is made: only the groups
+// and ungrouped values kept are made, while the summary and the ratio count
+// them all.
+TEST(ValueGroupResults, BudgetKeepsTheFirstGroupsAndUngrouped) {
   const std::vector<json::Value> values(5, object({{"k", "v"}}));
-  const KeyedGroups groups = {{"a", {0}}, {"b", {1}}, {"c", {2}}};
-  const AnalysisOutput out = OutputBuilder{21, {}, std::nullopt}.build_from_value_groups("k", groups, {3, 4}, values);
-  EXPECT_EQ(grouped(out).groups.size(), 1u);
-  EXPECT_TRUE(grouped(out).outliers.empty());
-  EXPECT_EQ(out.metadata.budget_applied, true);
-  EXPECT_EQ(out.summary.unique_patterns, 3u);
-  EXPECT_EQ(out.summary.outliers, 2u);
+  const KeyedGroups groups = {{"a", 1, {0}}, {"b", 1, {1}}, {"c", 1, {2}}};
+  struct Case {
+    std::optional<std::uint64_t> budget;
+    std::size_t groups, ungrouped;
+    std::optional<bool> applied;
+  };
+  const Case cases[] = {{21, 1, 0, true}, {63, 3, 1, true}, {72, 3, 2, false}, {std::nullopt, 3, 2, std::nullopt}};
+  const double ratio = (3 * 6 + 3 * 9) / 45.0;  // patterns ".k = a" and samples {"k":"v"} over 5 values
+  for (const Case& c : cases) {
+    const AnalysisOutput out =
+        OutputBuilder{c.budget, {}, std::nullopt}.build_from_value_groups("k", groups, 2, {3, 4}, values);
+    EXPECT_EQ(grouped(out).groups.size(), c.groups);
+    EXPECT_EQ(grouped(out).outliers.size(), c.ungrouped);
+    EXPECT_EQ(out.metadata.budget_applied, c.applied);
+    EXPECT_EQ(out.summary.unique_patterns, 3u);
+    EXPECT_EQ(out.summary.outliers, 2u);
+    EXPECT_EQ(out.metadata.reduction_ratio, ratio);
+  }
 }
 
+AnalysisOutput slot_build(std::optional<std::uint64_t> budget, std::uint64_t slot, std::string_view text,
+                          const EntryParser& parser = EntryParser(ParseMode::Line)) {
+  const SlotGroups groups = partition_by_slot(text, parser, slot);
+  return OutputBuilder{budget, {}, std::string("f")}.build_from_entry_slot_groups(slot, groups, text, parser);
+}
+
+constexpr std::string_view kSlotLines = "a ERROR x\nb ERROR y\nc INFO z\nd ERROR w\nlonely\n";
+
 TEST(SlotGroupResults, GroupBySlotOne) {
-  const std::vector<Entry> entries = line_entries({"a ERROR x", "b ERROR y", "c INFO z", "d ERROR w", "lonely"});
-  const KeyedGroups groups = {{"ERROR", {0, 1, 3}}, {"INFO", {2}}};
-  const AnalysisOutput out =
-      OutputBuilder{std::nullopt, entries, std::string("f")}.build_from_entry_slot_groups(1, groups, {4}, entries);
+  const AnalysisOutput out = slot_build(std::nullopt, 1, kSlotLines);
   const auto& r = grouped(out);
   ASSERT_EQ(r.groups.size(), 2u);
   EXPECT_EQ(r.groups[0].name, "ERROR");
@@ -111,21 +131,45 @@ TEST(SlotGroupResults, GroupBySlotOne) {
   EXPECT_EQ(out.metadata.algorithm, "group_by(slot[1])");
   EXPECT_EQ(out.metadata.input_file, "f");
   EXPECT_EQ(out.metadata.total_entries, 5u);
+  EXPECT_EQ(out.summary.largest_cluster, 3u);
   const double input = 9 * 3 + 8 + 6;
   const double output = (15 + 27) + (14 + 8);
   EXPECT_EQ(out.metadata.reduction_ratio, output / input);
 }
 
+TEST(SlotGroupResults, BudgetKeepsTheFirstGroupsAndUngrouped) {
+  // Three groups of one, two entries without a slot 1.
+  constexpr std::string_view text = "p a\nq\np b\nr\np c\n";
+  struct Case {
+    std::optional<std::uint64_t> budget;
+    std::size_t groups, ungrouped;
+    std::optional<bool> applied;
+  };
+  const Case cases[] = {{21, 1, 0, true}, {63, 3, 1, true}, {72, 3, 2, false}, {std::nullopt, 3, 2, std::nullopt}};
+  const double ratio = (3 * 11 + 3 * 3) / 11.0;  // patterns "slot[1] = a" and samples over every entry's bytes
+  for (const Case& c : cases) {
+    const AnalysisOutput out = slot_build(c.budget, 1, text);
+    ASSERT_EQ(grouped(out).groups.size(), c.groups);
+    ASSERT_EQ(grouped(out).outliers.size(), c.ungrouped);
+    EXPECT_EQ(out.metadata.budget_applied, c.applied);
+    EXPECT_EQ(out.summary.unique_patterns, 3u);
+    EXPECT_EQ(out.summary.outliers, 2u);
+    EXPECT_EQ(out.metadata.reduction_ratio, ratio);
+    EXPECT_EQ(grouped(out).groups[0].line_ranges, (Ranges{{1, 1}}));
+    if (c.ungrouped > 1) {
+      EXPECT_EQ(grouped(out).outliers[1].line_number, 4u);
+    }
+  }
+}
+
 TEST(SlotGroupResults, BlockSamplesListEveryLineWhileRangesUseFirstLines) {
-  std::vector<Entry> entries;
-  entries.push_back(block_entry({"T1 boot ok", "  detail"}, 5));
-  entries.push_back(block_entry({"T2 boot ok", "  more", "  more"}, 7));
-  const KeyedGroups groups = {{"boot", {0, 1}}};
-  const AnalysisOutput out = OutputBuilder{}.build_from_entry_slot_groups(1, groups, {}, entries);
+  const EntryParser blocks = EntryParser(ParseMode::Block).with_entry_pattern("^T").value();
+  const AnalysisOutput out =
+      slot_build(std::nullopt, 1, "x\nT1 boot ok\n  detail\nT2 boot ok\n  more\n  more\n", blocks);
   const GroupOutput& g = grouped(out).groups.at(0);
-  EXPECT_EQ(g.samples.at(1).line_numbers, (Numbers{7, 8, 9}));
+  EXPECT_EQ(g.samples.at(1).line_numbers, (Numbers{4, 5, 6}));
   EXPECT_EQ(g.samples.at(1).content, "T2 boot ok\n  more\n  more");
-  EXPECT_EQ(g.line_ranges, (Ranges{{5, 5}, {7, 7}}));
+  EXPECT_EQ(g.line_ranges, (Ranges{{2, 2}, {4, 4}}));
 }
 
 }  // namespace

@@ -6,29 +6,28 @@
 #include <vector>
 
 #include "analyses/ngram_outliers.h"
+#include "input/entry_parser.h"
 #include "report/build.h"
-#include "testing/line_entries.h"
 
 namespace morvane {
 namespace {
 
-using testing::line_entries;
-
-AnalysisOutput build(const std::vector<std::string_view>& lines, double threshold,
-                     std::optional<std::uint64_t> budget = {}) {
-  std::vector<Entry> entries = line_entries(lines);
+AnalysisOutput build(std::string_view text, double threshold, std::optional<std::uint64_t> budget = {}) {
+  const EntryParser parser(ParseMode::Line);
   NgramOutlierDetector detector(2, threshold);
-  detector.process(entries);
-  OutputBuilder builder{budget, std::move(entries), std::nullopt};
-  return std::move(builder).build_from_ngrams(detector);
+  detector.process(text, parser);
+  OutputBuilder builder{budget, {}, std::nullopt};
+  return std::move(builder).build_from_ngrams(detector, text, parser);
 }
+
+constexpr std::string_view kWorked = "a b\na b\nc d";
 
 const AlgorithmResults::OutlierFocused& focused(const AnalysisOutput& out) {
   return std::get<AlgorithmResults::OutlierFocused>(out.results.layout);
 }
 
 TEST(NgramResults, TheWorkedExample) {
-  const AnalysisOutput out = build({"a b", "a b", "c d"}, 0.0);
+  const AnalysisOutput out = build(kWorked, 0.0);
   const auto& r = focused(out);
   ASSERT_EQ(r.outliers.size(), 1u);
   const OutlierOutput& o = r.outliers[0];
@@ -62,34 +61,34 @@ TEST(NgramResults, TheWorkedExample) {
 }
 
 TEST(NgramResults, LineBudgetOfNineLinesPerOutlierAfterTwentyFour) {
-  const AnalysisOutput kept = build({"a b", "a b", "c d"}, 0.0, 33);
+  const AnalysisOutput kept = build(kWorked, 0.0, 33);
   EXPECT_EQ(focused(kept).outliers.size(), 1u);
   EXPECT_EQ(kept.metadata.budget_applied, false);
   EXPECT_EQ(kept.metadata.budget_lines, 33u);
 
-  const AnalysisOutput cut = build({"a b", "a b", "c d"}, 0.0, 32);
+  const AnalysisOutput cut = build(kWorked, 0.0, 32);
   EXPECT_TRUE(focused(cut).outliers.empty());
   EXPECT_EQ(cut.metadata.budget_applied, true);
   EXPECT_EQ(cut.summary.outliers, 1u);
-  EXPECT_EQ(cut.metadata.reduction_ratio, 8.666666666666666);                     // still counts the cut outlier
-  EXPECT_EQ(build({"a b", "a b", "c d"}, 0.0, 5).metadata.budget_applied, true);  // below 24
+  EXPECT_EQ(cut.metadata.reduction_ratio, 8.666666666666666);       // still counts the cut outlier
+  EXPECT_EQ(build(kWorked, 0.0, 5).metadata.budget_applied, true);  // below 24
 }
 
 TEST(NgramResults, GivenThresholds) {
-  const AnalysisOutput none = build({"a b", "a b", "c d"}, 1e-9);
+  const AnalysisOutput none = build(kWorked, 1e-9);
   EXPECT_TRUE(focused(none).outliers.empty());
   EXPECT_EQ(focused(none).baseline.normal_count, 3u);
   EXPECT_EQ(focused(none).baseline.normal_percentage, 100.0);
   EXPECT_FALSE(focused(none).baseline.threshold->auto_detected);
 
-  const AnalysisOutput nan = build({"a b", "a b", "c d"}, std::numeric_limits<double>::quiet_NaN());
+  const AnalysisOutput nan = build(kWorked, std::numeric_limits<double>::quiet_NaN());
   EXPECT_TRUE(focused(nan).outliers.empty());
   EXPECT_TRUE(std::isnan(focused(nan).baseline.threshold->value));
   EXPECT_FALSE(focused(nan).baseline.threshold->auto_detected);
 }
 
 TEST(NgramResults, EqualScoresMakeEveryEntryAnOutlierInEntryOrder) {
-  const AnalysisOutput out = build({"x y", "x y", "x y"}, 0.0);
+  const AnalysisOutput out = build("x y\nx y\nx y", 0.0);
   const auto& r = focused(out);
   ASSERT_EQ(r.outliers.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
@@ -101,21 +100,23 @@ TEST(NgramResults, EqualScoresMakeEveryEntryAnOutlierInEntryOrder) {
   EXPECT_EQ(out.summary.largest_cluster, 0u);
 }
 
-TEST(NgramResults, PositionsOutsideTheEntryListAreSkipped) {
-  // The detector saw a third entry that the builder does not hold; its
-  // position 2 has the lowest score and would come first.
-  const std::vector<Entry> seen = line_entries({"a b", "a b", "c d"});
-  NgramOutlierDetector detector(2, 0.7);
-  detector.process(seen);
-  OutputBuilder builder{std::nullopt, line_entries({"a b", "a b"}), std::nullopt};
-  const AnalysisOutput out = std::move(builder).build_from_ngrams(detector);
+// The budget keeps the lowest outliers, lowest first, filled in from one
+// walk of the entries in their own order.
+TEST(NgramResults, BudgetKeepsTheLowestOutliersInScoreOrder) {
+  // Scores: the rare lines 1/7 each, the "a b" lines 4/7; a given threshold
+  // of 0.5 makes the three rare lines outliers.
+  const std::string_view text = "a b\ng h\na b\ne f\na b\nc d\na b";
+  const AnalysisOutput out = build(text, 0.5, 24 + 2 * 9);
   const auto& r = focused(out);
   ASSERT_EQ(r.outliers.size(), 2u);
   EXPECT_EQ(r.outliers[0].id, "outlier_0");
-  EXPECT_EQ(r.outliers[0].content, "a b");
-  EXPECT_EQ(r.outliers[0].score, 0.6666666666666666);
+  EXPECT_EQ(r.outliers[0].content, "g h");
+  EXPECT_EQ(r.outliers[0].line_number, 2u);
   EXPECT_EQ(r.outliers[1].id, "outlier_1");
-  EXPECT_EQ(out.summary.outliers, 2u);
+  EXPECT_EQ(r.outliers[1].content, "e f");
+  EXPECT_EQ(out.summary.outliers, 3u);
+  EXPECT_EQ(out.metadata.budget_applied, true);
+  EXPECT_EQ(build(text, 0.5).metadata.reduction_ratio, out.metadata.reduction_ratio);
 }
 
 }  // namespace
