@@ -3,25 +3,20 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <numeric>
-#include <optional>
 #include <stdexcept>
 
 #include "base/bytes.h"
 #include "base/hash.h"
 #include "base/text.h"
 #include "words/token_scan.h"
+#include "words/tokenizer.h"
 
 namespace morvane {
 namespace {
 
-constexpr std::string_view kSpace = " ";
-
-bool is_variable_token(TokenKind kind) { return kind != TokenKind::Word && kind < TokenKind::Whitespace; }
-
-// The placeholder kind of a typed token; none for words, blanks and
-// punctuation, which stay literal.
-std::optional<VariableKind> variable_kind(TokenKind kind) {
+// The placeholder kind of the typed token kind that a shape key holds for a
+// variable (never a word, blank or punctuation kind).
+VariableKind variable_kind(TokenKind kind) {
   switch (kind) {
     case TokenKind::Number: return VariableKind::Number;
     case TokenKind::Timestamp: return VariableKind::Timestamp;
@@ -31,26 +26,36 @@ std::optional<VariableKind> variable_kind(TokenKind kind) {
     case TokenKind::IpAddress: return VariableKind::IpAddress;
     case TokenKind::Word:
     case TokenKind::Whitespace:
-    case TokenKind::Punctuation: return std::nullopt;
+    case TokenKind::Punctuation: break;
   }
-  return std::nullopt;
+  return VariableKind::Number;
 }
 
-// The literal text a non-variable token stands for.
-std::string_view literal_text(const Token& t) { return t.kind == TokenKind::Whitespace ? kSpace : t.text; }
-
-// What a token adds to its template's pattern: its placeholder or its
-// literal text.
-std::string_view pattern_text(const Token& t) {
-  return is_variable_token(t.kind) ? placeholder(*variable_kind(t.kind)) : literal_text(t);
+// Calls literal(text) for each literal position of the template whose shape
+// key is `key` and variable(kind) for each variable position, in order.
+template <class Literal, class Variable>
+void for_each_position(std::string_view key, Literal&& literal, Variable&& variable) {
+  for (std::size_t i = 0; i < key.size();) {
+    const auto byte = static_cast<unsigned char>(key[i]);
+    if (byte == 0) {
+      variable(variable_kind(static_cast<TokenKind>(key[i + 1])));
+      i += 2;
+    } else if (token_scan::cuts[byte] != token_scan::Cut::None) {
+      literal(key.substr(i, 1));  // " " for a blank, or the punctuation character
+      ++i;
+    } else {
+      const std::size_t end = key.find('\0', i);
+      literal(key.substr(i, end - i));
+      i = end + 1;
+    }
+  }
 }
 
 // Writes the shape key of a line as the tokenizer cuts it: per token, a
 // variable as a zero byte and its kind, a word as its text and a zero byte,
 // a blank as " " and a punctuation token as its character. A word holds no
 // zero byte and starts with no separator, so the key reads back into the
-// tokens in one way only, and equal keys mean equal templates. The
-// variables' texts go to `texts` on the way.
+// tokens in one way only, and equal keys mean equal templates.
 //
 // Every token takes at least one byte of the line and at most twice as many
 // bytes of key, so a buffer of twice the line's size holds the key; words
@@ -61,7 +66,6 @@ struct ShapeKeyWriter {
 
   char* out;
   const char* readable_end;  // of the text the line lies in, as far as known
-  std::vector<std::string_view>& texts;
 
   void text(TokenKind kind, std::string_view text) {
     if (kind == TokenKind::Word) {
@@ -69,7 +73,6 @@ struct ShapeKeyWriter {
     } else {
       *out++ = '\0';
       *out++ = static_cast<char>(kind);
-      texts.push_back(text);
     }
   }
   // A blank as " ", a punctuation character as itself, a zero byte as
@@ -105,57 +108,49 @@ std::string_view placeholder(VariableKind kind) {
   return "";
 }
 
-Template Template::from_tokens(const std::vector<Token>& tokens) {
-  Template t;
-  t.tokens.reserve(tokens.size());
-  // The pattern and the positions at their full size at once.
-  std::size_t variables = 0;
-  std::size_t pattern_size = 0;
-  for (const Token& token : tokens) {
-    variables += is_variable_token(token.kind);
-    pattern_size += pattern_text(token).size();
-  }
-  t.variable_positions.reserve(variables);
-  t.pattern.reserve(pattern_size);
-  for (const Token& token : tokens) {
-    if (is_variable_token(token.kind)) {
-      t.variable_positions.push_back(static_cast<std::uint32_t>(t.tokens.size()));
-      t.tokens.emplace_back(Variable{*variable_kind(token.kind)});
-    } else {
-      t.tokens.emplace_back(Literal{std::string(literal_text(token))});
-    }
-    t.pattern.append(pattern_text(token));
-  }
-  return t;
+namespace template_key {
+
+std::string pattern(std::string_view key) {
+  std::string out;
+  out.reserve(pattern_size(key));
+  for_each_position(
+      key, [&out](std::string_view text) { out.append(text); },
+      [&out](VariableKind kind) { out.append(placeholder(kind)); });
+  return out;
 }
 
-bool Template::matches(const std::vector<Token>& line) const {
-  if (line.size() != tokens.size()) return false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const Token& token = line[i];
-    if (const auto* v = std::get_if<Variable>(&tokens[i])) {
-      if (variable_kind(token.kind) != v->kind) return false;
-    } else {
-      if (is_variable_token(token.kind) || std::get<Literal>(tokens[i]).text != literal_text(token)) return false;
-    }
-  }
-  return true;
+std::size_t pattern_size(std::string_view key) {
+  std::size_t size = 0;
+  for_each_position(
+      key, [&size](std::string_view text) { size += text.size(); },
+      [&size](VariableKind kind) { size += placeholder(kind).size(); });
+  return size;
 }
 
-std::string TemplateGroup::derive_name() const {
+std::size_t variable_count(std::string_view key) {
+  std::size_t count = 0;
+  for_each_position(key, [](std::string_view) {}, [&count](VariableKind) { ++count; });
+  return count;
+}
+
+std::string name(std::string_view key) {
   static constexpr std::string_view structural = "(),:;[]{}";
   std::string name;
   int taken = 0;
-  for (const TemplateToken& t : template_.tokens) {
-    const auto* lit = std::get_if<Literal>(&t);
-    if (lit == nullptr || text::trim(lit->text).empty()) continue;
-    if (lit->text.size() == 1 && structural.find(lit->text[0]) != std::string_view::npos) continue;
-    if (taken > 0) name.push_back(' ');
-    name.append(lit->text);
-    if (++taken == 5) break;
-  }
+  for_each_position(
+      key,
+      [&](std::string_view text) {
+        if (taken == 5 || text::trim(text).empty()) return;
+        if (text.size() == 1 && structural.find(text[0]) != std::string_view::npos) return;
+        if (taken > 0) name.push_back(' ');
+        name.append(text);
+        ++taken;
+      },
+      [](VariableKind) {});
   return taken == 0 ? std::string("Pattern") : name;
 }
+
+}  // namespace template_key
 
 TemplateExtractor::TemplateExtractor() : slots_(1024), seed_(bytes::process_seed()) {}
 
@@ -164,71 +159,58 @@ void TemplateExtractor::add(const Entry& entry, const char* text_end) {
   const std::string_view line = entry.line(0);
   ++entry_count_;
   content_bytes_ += entry.content_size();
-  if (!groups_.empty() && line == scanned_line_) {
-    TemplateGroup& group = groups_[scanned_group_];
-    rebased_texts_.clear();
-    if (group.keeps_more()) {
-      for (const std::string_view text : scanned_texts_) {
-        rebased_texts_.push_back(
-            line.substr(static_cast<std::size_t>(text.data() - scanned_line_.data()), text.size()));
-      }
+  if (groups_.empty() || line != scanned_line_) {
+    const std::size_t key_room = 2 * line.size() + ShapeKeyWriter::kSlack;
+    if (key_buffer_.size() < key_room) key_buffer_.resize(std::max(key_room, 2 * key_buffer_.size()));
+    ShapeKeyWriter writer{key_buffer_.data(), text_end != nullptr ? text_end : line.data() + line.size()};
+    token_scan::scan<true>(line, writer);
+    scanned_line_ = line;
+    scanned_group_ =
+        group_of(std::string_view(key_buffer_.data(), static_cast<std::size_t>(writer.out - key_buffer_.data())));
+  }
+  record(scanned_group_, entry);
+}
+
+void TemplateExtractor::record(std::uint32_t g, const Entry& entry) {
+  Group& group = groups_[g];
+  const std::uint64_t n = entry.first_line_number();
+  if (group.count == 0) {
+    group.first_member = entry;
+  } else {
+    if (n != group.last_line_number + 1) {
+      breaks_.push_back({group.last_line_number, n, group.last_break});
+      group.last_break = breaks_.size();
     }
-    record(scanned_group_, entry, rebased_texts_);
-    return;
+    if (group.count < kKeptMembers) {
+      if (group.later_members == 0) {
+        later_members_.emplace_back();
+        group.later_members = static_cast<std::uint32_t>(later_members_.size());
+      }
+      later_members_[group.later_members - 1][group.count - 1] = entry;
+    }
   }
-  scanned_texts_.clear();
-  const std::size_t key_room = 2 * line.size() + ShapeKeyWriter::kSlack;
-  if (key_buffer_.size() < key_room) key_buffer_.resize(std::max(key_room, 2 * key_buffer_.size()));
-  ShapeKeyWriter writer{key_buffer_.data(), text_end != nullptr ? text_end : line.data() + line.size(), scanned_texts_};
-  token_scan::scan<true>(line, writer);
-  const std::string_view key(key_buffer_.data(), static_cast<std::size_t>(writer.out - key_buffer_.data()));
-  scanned_line_ = line;
-  scanned_group_ = group_of(line, key);
-  record(scanned_group_, entry, scanned_texts_);
+  ++group.count;
+  group.last_line_number = n;
 }
 
-void TemplateExtractor::record(std::uint32_t g, const Entry& entry, std::span<const std::string_view> texts) {
-  place_pending();
-  const TemplateGroup& group = groups_[g];
-  __builtin_prefetch(group.line_ranges.data() + group.line_ranges.size(), 1);
-  pending_texts_.clear();
-  if (group.keeps_more()) {
-    __builtin_prefetch(group.first_members.data() + group.first_members.size(), 1);
-    __builtin_prefetch(group.first_texts.data() + group.first_texts.size(), 1);
-    pending_texts_.assign(texts.begin(), texts.end());
-  }
-  pending_ = true;
-  pending_group_ = g;
-  pending_entry_ = entry;
+std::uint64_t TemplateExtractor::key_hash(std::string_view key) const {
+  return hash::text(key, seed_) & shape_hash_mask;
 }
 
-void TemplateExtractor::place_pending() {
-  if (pending_) groups_[pending_group_].add_member(pending_entry_, pending_texts_);
-  pending_ = false;
-}
-
-std::uint32_t TemplateExtractor::group_of(std::string_view line, std::string_view key) {
-  const std::uint64_t hash = hash::text(key, seed_) & shape_hash_mask;
+std::uint32_t TemplateExtractor::group_of(std::string_view key) {
+  const std::uint64_t hash = key_hash(key);
   const auto tag = static_cast<std::uint32_t>(hash >> 32);
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = hash & mask;
   for (; slots_[slot].group != 0; slot = (slot + 1) & mask) {
-    if (slots_[slot].tag == tag && shape_key_of(slots_[slot].group - 1) == key) return slots_[slot].group - 1;
+    if (slots_[slot].tag == tag && shape_key(slots_[slot].group - 1) == key) return slots_[slot].group - 1;
   }
   if (groups_.size() >= std::numeric_limits<std::uint32_t>::max()) {
     throw std::length_error("template extraction makes at most 2^32 - 1 groups");
   }
   const auto g = static_cast<std::uint32_t>(groups_.size());
-  TemplateGroup& group = groups_.emplace_back();
-  Tokenizer::tokenize_into(line, tokens_);
-  group.template_ = Template::from_tokens(tokens_);
-  // At their full size at once: the blocks that growing them would free
-  // scatter the report's small allocations that come after.
-  group.first_members.reserve(TemplateGroup::kKeptMembers);
-  group.first_texts.reserve(TemplateGroup::kKeptMembers * group.variable_count());
-  key_starts_.push_back(key_bytes_.size());
+  groups_.emplace_back().key_start = key_bytes_.size();
   key_bytes_.append(key);
-  key_hashes_.push_back(hash);
   slots_[slot] = {tag, g + 1};
   if (2 * groups_.size() > slots_.size()) grow_slots();
   return g;
@@ -236,42 +218,65 @@ std::uint32_t TemplateExtractor::group_of(std::string_view line, std::string_vie
 
 void TemplateExtractor::process(const std::vector<Entry>& entries) {
   for (const Entry& entry : entries) add(entry, nullptr);
-  place_pending();
 }
 
 void TemplateExtractor::process(std::string_view text, const EntryParser& parser) {
   const char* const text_end = text.data() + text.size();
   parser.for_each_entry(text, [this, text_end](Entry&& entry) { add(entry, text_end); });
-  place_pending();
 }
 
-std::string_view TemplateExtractor::shape_key_of(std::size_t group) const {
-  const std::size_t begin = key_starts_[group];
-  const std::size_t end = group + 1 < key_starts_.size() ? key_starts_[group + 1] : key_bytes_.size();
+std::string_view TemplateExtractor::shape_key(std::size_t g) const {
+  const std::size_t begin = groups_[g].key_start;
+  const std::size_t end = g + 1 < groups_.size() ? groups_[g + 1].key_start : key_bytes_.size();
   return std::string_view(key_bytes_).substr(begin, end - begin);
 }
 
-void TemplateExtractor::grow_slots() {
-  slots_.assign(2 * slots_.size(), Slot{});
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t g = 0; g < groups_.size(); ++g) {
-    std::size_t slot = key_hashes_[g] & mask;
-    while (slots_[slot].group != 0) slot = (slot + 1) & mask;
-    slots_[slot] = {static_cast<std::uint32_t>(key_hashes_[g] >> 32), static_cast<std::uint32_t>(g + 1)};
+std::size_t TemplateExtractor::kept_count(std::size_t g) const {
+  return static_cast<std::size_t>(std::min<std::uint64_t>(groups_[g].count, kKeptMembers));
+}
+
+const Entry& TemplateExtractor::kept_member(std::size_t g, std::size_t m) const {
+  const Group& group = groups_[g];
+  return m == 0 ? group.first_member : later_members_[group.later_members - 1][m - 1];
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> TemplateExtractor::line_ranges(std::size_t g) const {
+  // The breaks link backwards: they are counted, then the runs written from
+  // the last.
+  const Group& group = groups_[g];
+  std::size_t runs = 1;
+  for (std::uint64_t b = group.last_break; b != 0; b = breaks_[b - 1].previous) ++runs;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges(runs);
+  std::uint64_t end = group.last_line_number;
+  for (std::uint64_t b = group.last_break; b != 0; b = breaks_[b - 1].previous) {
+    ranges[--runs] = {breaks_[b - 1].next_start, end};
+    end = breaks_[b - 1].run_end;
+  }
+  ranges[0] = {group.first_member.first_line_number(), end};
+  return ranges;
+}
+
+void TemplateExtractor::kept_texts(std::size_t g, std::vector<std::string_view>& out) const {
+  out.clear();
+  std::vector<Token> tokens;
+  for (std::size_t m = 0; m < kept_count(g); ++m) {
+    Tokenizer::tokenize_into(kept_member(g, m).line(0), tokens);
+    for (const Token& t : tokens) {
+      if (t.kind != TokenKind::Word && t.carries_text()) out.push_back(t.text);
+    }
   }
 }
 
-std::vector<TemplateGroup> TemplateExtractor::ranked_groups() && {
-  // Positions are sorted, and each group then moved once.
-  std::vector<std::uint32_t> order(groups_.size());
-  std::iota(order.begin(), order.end(), std::uint32_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [this](std::uint32_t a, std::uint32_t b) { return groups_[a].count > groups_[b].count; });
-  std::vector<TemplateGroup> ranked;
-  ranked.reserve(order.size());
-  for (const std::uint32_t g : order) ranked.push_back(std::move(groups_[g]));
-  groups_.clear();
-  return ranked;
+void TemplateExtractor::grow_slots() {
+  // The hashes are taken again from the keys rather than kept per group.
+  slots_.assign(2 * slots_.size(), Slot{});
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    const std::uint64_t hash = key_hash(shape_key(g));
+    std::size_t slot = hash & mask;
+    while (slots_[slot].group != 0) slot = (slot + 1) & mask;
+    slots_[slot] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(g + 1)};
+  }
 }
 
 }  // namespace morvane

@@ -24,6 +24,7 @@ class TemplateExtractor;
 class EditDistanceClusterer;
 class NgramOutlierDetector;
 class SubtreeFinder;
+class CostMeasure;
 struct SchemaCluster;
 
 // The input of one build. Each build operation consumes the builder
@@ -32,6 +33,9 @@ struct OutputBuilder {
   std::optional<std::uint64_t> budget;
   std::vector<Entry> entries;
   std::optional<std::string> input_file;
+  // When set, the template build prices each group and outlier it makes
+  // here, for the cost preview, and keeps none of them in the document.
+  CostMeasure* priced = nullptr;
 
   AnalysisOutput build_from_templates(TemplateExtractor&& extractor) &&;
   AnalysisOutput build_from_clusters(const EditDistanceClusterer& clusterer) &&;
