@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/huge_pages.h"
 #include "base/text.h"
 #include "words/token_scan.h"
 #include "words/tokenizer.h"
@@ -55,7 +55,8 @@ void for_each_position(std::string_view key, Literal&& literal, Variable&& varia
 // variable as a zero byte and its kind, a word as its text and a zero byte,
 // a blank as " " and a punctuation token as its character. A word holds no
 // zero byte and starts with no separator, so the key reads back into the
-// tokens in one way only, and equal keys mean equal templates.
+// tokens in one way only, and equal keys mean equal templates. The
+// variables' texts go to `texts` on the way.
 //
 // Every token takes at least one byte of the line and at most twice as many
 // bytes of key, so a buffer of twice the line's size holds the key; words
@@ -66,6 +67,7 @@ struct ShapeKeyWriter {
 
   char* out;
   const char* readable_end;  // of the text the line lies in, as far as known
+  std::vector<std::string_view>& texts;
 
   void text(TokenKind kind, std::string_view text) {
     if (kind == TokenKind::Word) {
@@ -73,6 +75,7 @@ struct ShapeKeyWriter {
     } else {
       *out++ = '\0';
       *out++ = static_cast<char>(kind);
+      texts.push_back(text);
     }
   }
   // A blank as " ", a punctuation character as itself, a zero byte as
@@ -159,55 +162,63 @@ void TemplateExtractor::add(const Entry& entry, const char* text_end) {
   const std::string_view line = entry.line(0);
   ++entry_count_;
   content_bytes_ += entry.content_size();
-  if (groups_.empty() || line != scanned_line_) {
-    const std::size_t key_room = 2 * line.size() + ShapeKeyWriter::kSlack;
-    if (key_buffer_.size() < key_room) key_buffer_.resize(std::max(key_room, 2 * key_buffer_.size()));
-    ShapeKeyWriter writer{key_buffer_.data(), text_end != nullptr ? text_end : line.data() + line.size()};
-    token_scan::scan<true>(line, writer);
-    scanned_line_ = line;
-    scanned_group_ =
-        group_of(std::string_view(key_buffer_.data(), static_cast<std::size_t>(writer.out - key_buffer_.data())));
+  if (!groups_.empty() && line == scanned_line_) {
+    rebased_texts_.clear();
+    if (groups_[scanned_group_].count < kKeptMembers) {
+      for (const std::string_view text : scanned_texts_) {
+        rebased_texts_.push_back(
+            line.substr(static_cast<std::size_t>(text.data() - scanned_line_.data()), text.size()));
+      }
+    }
+    record(scanned_group_, entry, rebased_texts_);
+    return;
   }
-  record(scanned_group_, entry);
+  scanned_texts_.clear();
+  const std::size_t key_room = 2 * line.size() + ShapeKeyWriter::kSlack;
+  if (key_buffer_.size() < key_room) key_buffer_.resize(std::max(key_room, 2 * key_buffer_.size()));
+  ShapeKeyWriter writer{key_buffer_.data(), text_end != nullptr ? text_end : line.data() + line.size(), scanned_texts_};
+  token_scan::scan<true>(line, writer);
+  scanned_line_ = line;
+  scanned_group_ =
+      group_of(std::string_view(key_buffer_.data(), static_cast<std::size_t>(writer.out - key_buffer_.data())));
+  record(scanned_group_, entry, scanned_texts_);
 }
 
-void TemplateExtractor::record(std::uint32_t g, const Entry& entry) {
+void TemplateExtractor::record(std::uint32_t g, const Entry& entry, std::span<const std::string_view> texts) {
   Group& group = groups_[g];
   const std::uint64_t n = entry.first_line_number();
   if (group.count == 0) {
     group.first_member = entry;
+    group.texts = kept_texts_.size();
+    kept_texts_.insert(kept_texts_.end(), texts.begin(), texts.end());
   } else {
-    if (n != group.last_line_number + 1) {
-      breaks_.push_back({group.last_line_number, n, group.last_break});
-      group.last_break = breaks_.size();
-    }
+    if (n != group.last_line_number + 1) breaks_.push_back({group.last_line_number, n, g});
     if (group.count < kKeptMembers) {
       if (group.later_members == 0) {
-        later_members_.emplace_back();
+        // Room for the texts of all the later kept members at once.
+        later_members_.emplace_back().texts = kept_texts_.size();
+        kept_texts_.resize(kept_texts_.size() + (kKeptMembers - 1) * texts.size());
         group.later_members = static_cast<std::uint32_t>(later_members_.size());
       }
-      later_members_[group.later_members - 1][group.count - 1] = entry;
+      LaterMembers& later = later_members_[group.later_members - 1];
+      later.entries[group.count - 1] = entry;
+      std::copy(texts.begin(), texts.end(),
+                kept_texts_.begin() + static_cast<std::ptrdiff_t>(later.texts + (group.count - 1) * texts.size()));
     }
   }
   ++group.count;
   group.last_line_number = n;
 }
 
-std::uint64_t TemplateExtractor::key_hash(std::string_view key) const {
-  return hash::text(key, seed_) & shape_hash_mask;
-}
-
 std::uint32_t TemplateExtractor::group_of(std::string_view key) {
-  const std::uint64_t hash = key_hash(key);
-  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  const std::uint64_t hash = hash::text(key, seed_) & shape_hash_mask;
+  const auto tag = static_cast<std::uint32_t>(hash);
   const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = hash & mask;
+  std::size_t slot = tag & mask;
   for (; slots_[slot].group != 0; slot = (slot + 1) & mask) {
     if (slots_[slot].tag == tag && shape_key(slots_[slot].group - 1) == key) return slots_[slot].group - 1;
   }
-  if (groups_.size() >= std::numeric_limits<std::uint32_t>::max()) {
-    throw std::length_error("template extraction makes at most 2^32 - 1 groups");
-  }
+  if (groups_.size() >= kMaxGroups) throw std::length_error("template extraction makes at most 2^31 groups");
   const auto g = static_cast<std::uint32_t>(groups_.size());
   groups_.emplace_back().key_start = key_bytes_.size();
   key_bytes_.append(key);
@@ -237,45 +248,63 @@ std::size_t TemplateExtractor::kept_count(std::size_t g) const {
 
 const Entry& TemplateExtractor::kept_member(std::size_t g, std::size_t m) const {
   const Group& group = groups_[g];
-  return m == 0 ? group.first_member : later_members_[group.later_members - 1][m - 1];
+  return m == 0 ? group.first_member : later_members_[group.later_members - 1].entries[m - 1];
 }
 
-std::vector<std::pair<std::uint64_t, std::uint64_t>> TemplateExtractor::line_ranges(std::size_t g) const {
-  // The breaks link backwards: they are counted, then the runs written from
-  // the last.
+std::span<const std::string_view> TemplateExtractor::kept_texts(std::size_t g, std::size_t m,
+                                                                std::size_t variables) const {
   const Group& group = groups_[g];
-  std::size_t runs = 1;
-  for (std::uint64_t b = group.last_break; b != 0; b = breaks_[b - 1].previous) ++runs;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges(runs);
-  std::uint64_t end = group.last_line_number;
-  for (std::uint64_t b = group.last_break; b != 0; b = breaks_[b - 1].previous) {
-    ranges[--runs] = {breaks_[b - 1].next_start, end};
-    end = breaks_[b - 1].run_end;
-  }
-  ranges[0] = {group.first_member.first_line_number(), end};
+  const std::size_t start = m == 0 ? group.texts : later_members_[group.later_members - 1].texts + (m - 1) * variables;
+  return std::span<const std::string_view>(kept_texts_).subspan(start, variables);
+}
+
+TemplateExtractor::LineRanges TemplateExtractor::line_ranges() const {
+  LineRanges ranges(*this);
+  if (breaks_.empty()) return ranges;
+  // A counting sort: the breaks per group, where each group's begin, then
+  // each break to its place, which moves each begin to the next group's.
+  std::vector<std::uint64_t>& starts = ranges.starts_;
+  starts.assign(groups_.size() + 1, 0);
+  for (const Break& b : breaks_) ++starts[b.group + 1];
+  for (std::size_t g = 0; g < groups_.size(); ++g) starts[g + 1] += starts[g];
+  ranges.breaks_.resize(breaks_.size());
+  for (const Break& b : breaks_) ranges.breaks_[starts[b.group]++] = {b.run_end, b.next_start};
+  std::copy_backward(starts.begin(), starts.end() - 1, starts.end());
+  starts[0] = 0;
   return ranges;
 }
 
-void TemplateExtractor::kept_texts(std::size_t g, std::vector<std::string_view>& out) const {
-  out.clear();
-  std::vector<Token> tokens;
-  for (std::size_t m = 0; m < kept_count(g); ++m) {
-    Tokenizer::tokenize_into(kept_member(g, m).line(0), tokens);
-    for (const Token& t : tokens) {
-      if (t.kind != TokenKind::Word && t.carries_text()) out.push_back(t.text);
-    }
+std::vector<std::pair<std::uint64_t, std::uint64_t>> TemplateExtractor::LineRanges::of(std::size_t g) const {
+  const Group& group = extractor_->groups_[g];
+  const std::size_t begin = starts_.empty() ? 0 : starts_[g];
+  const std::size_t end = starts_.empty() ? 0 : starts_[g + 1];
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
+  runs.reserve(end - begin + 1);
+  std::uint64_t start = group.first_member.first_line_number();
+  for (std::size_t b = begin; b < end; ++b) {
+    runs.emplace_back(start, breaks_[b].first);
+    start = breaks_[b].second;
   }
+  runs.emplace_back(start, group.last_line_number);
+  return runs;
 }
 
 void TemplateExtractor::grow_slots() {
-  // The hashes are taken again from the keys rather than kept per group.
-  slots_.assign(2 * slots_.size(), Slot{});
+  // A slot's place is given by its tag, so the slots move over in order: the
+  // writes go forward at two places of the new table, not all over it. The
+  // probes of new shapes land all over it, one miss each, which huge pages
+  // keep from also missing the page table.
+  std::vector<Slot> old;
+  old.reserve(2 * slots_.size());
+  advise_huge_pages(old.data(), old.capacity() * sizeof(Slot));
+  old.resize(old.capacity());
+  old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t g = 0; g < groups_.size(); ++g) {
-    const std::uint64_t hash = key_hash(shape_key(g));
-    std::size_t slot = hash & mask;
+  for (const Slot& s : old) {
+    if (s.group == 0) continue;
+    std::size_t slot = s.tag & mask;
     while (slots_[slot].group != 0) slot = (slot + 1) & mask;
-    slots_[slot] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(g + 1)};
+    slots_[slot] = s;
   }
 }
 

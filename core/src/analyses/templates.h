@@ -5,13 +5,14 @@
 //
 // A log may make a group of nearly every line, so a group is a flat record
 // of a few tens of bytes beside its template's shape key: no list of tokens,
-// no text of its own. Its values are read again from its kept members' lines
-// when its report is made.
+// no text of its own, views of its values for its kept members only.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,12 +74,28 @@ class TemplateExtractor {
   // The kept members, the first min(count, kKeptMembers) in arrival order.
   std::size_t kept_count(std::size_t g) const;
   const Entry& kept_member(std::size_t g, std::size_t m) const;
-  // The members' first line numbers as inclusive runs of consecutive
-  // numbers, in arrival order (ascending, as entries come in line order).
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(std::size_t g) const;
-  // The kept members' texts at the template's variables, member by member:
-  // variable_count texts each, viewing the members' lines. Replaces `out`.
-  void kept_texts(std::size_t g, std::vector<std::string_view>& out) const;
+  // Kept member m's texts at the template's `variables` variables (its
+  // template_key::variable_count), viewing the member's line.
+  std::span<const std::string_view> kept_texts(std::size_t g, std::size_t m, std::size_t variables) const;
+
+  // The members' first line numbers of each group as inclusive runs of
+  // consecutive numbers, in arrival order (ascending, as entries come in
+  // line order).
+  class LineRanges {
+   public:
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> of(std::size_t g) const;
+
+   private:
+    friend class TemplateExtractor;
+    explicit LineRanges(const TemplateExtractor& extractor) : extractor_(&extractor) {}
+    const TemplateExtractor* extractor_;
+    // The breaks sorted by group, as (run end, next run start), and where
+    // each group's begin; both empty where no group has a break.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> breaks_;
+    std::vector<std::uint64_t> starts_;
+  };
+  // Sorts the breaks between the runs of all groups by group, in one pass.
+  LineRanges line_ranges() const;
 
   // The shape hash is ANDed with this before use. Tests narrow it to make
   // distinct shapes collide; leave it whole otherwise.
@@ -90,54 +107,67 @@ class TemplateExtractor {
     std::uint64_t count = 0;
     std::uint64_t last_line_number = 0;  // the last member's first line
     std::uint64_t key_start = 0;         // where its shape key begins in key_bytes_
-    // 1 + the position in breaks_ of its last break; 0 while its members'
-    // line numbers make one run.
-    std::uint64_t last_break = 0;
+    std::uint64_t texts = 0;             // where its first member's texts begin in kept_texts_
     // 1 + the position in later_members_ of its kept members after the
     // first; 0 while it has one member.
     std::uint32_t later_members = 0;
   };
-  // Where a group's run of consecutive line numbers ends and the next one
-  // starts. The breaks of all groups lie in one list, in arrival order, and
-  // each links to its group's break before it.
+  // The kept members after the first, and where their texts begin in
+  // kept_texts_, member after member.
+  struct LaterMembers {
+    std::array<Entry, kKeptMembers - 1> entries;
+    std::uint64_t texts = 0;
+  };
+  // Where a group's run of consecutive line numbers ends and its next one
+  // starts. The breaks of all groups lie in one list in arrival order, which
+  // is cheap to add to: its end is always in the cache.
   struct Break {
     std::uint64_t run_end;
     std::uint64_t next_start;
-    std::uint64_t previous;  // 1 + its position, or 0 for the group's first
+    std::uint32_t group;
   };
-  using LaterMembers = std::array<Entry, kKeptMembers - 1>;
 
   // Groups one entry, whose lines lie in a text that ends at `text_end`, or
   // only their own bytes are known to be there when it is null.
   void add(const Entry& entry, const char* text_end);
-  void record(std::uint32_t g, const Entry& entry);
+  // Records an entry in group `g`; `texts` are its texts at the template's
+  // variables, read only while the group keeps more members.
+  void record(std::uint32_t g, const Entry& entry, std::span<const std::string_view> texts);
   // The group of a line whose shape key is `key`, made when new.
   std::uint32_t group_of(std::string_view key);
-  std::uint64_t key_hash(std::string_view key) const;
   void grow_slots();
 
-  std::vector<Group> groups_;
+  // A deque, as a group is added at a time and a list that regrew would
+  // hold its old and new records at once.
+  std::deque<Group> groups_;
   std::vector<Break> breaks_;
   std::vector<LaterMembers> later_members_;
+  std::vector<std::string_view> kept_texts_;
   std::uint64_t entry_count_ = 0;
   std::uint64_t content_bytes_ = 0;
   // Groups are found by their shape key in an open-addressing table, probed
   // by the key's hash. The keys lie end to end in one string.
   std::string key_bytes_;
+  // A slot's place is its tag's low bits (and the next free ones after),
+  // so the table has at most 2^32 slots: twice kMaxGroups.
   struct Slot {
-    std::uint32_t tag = 0;    // high half of the hash
+    std::uint32_t tag = 0;    // low half of the hash
     std::uint32_t group = 0;  // group position + 1, or 0 when free
   };
+  static constexpr std::size_t kMaxGroups = std::size_t{1} << 31;
   std::vector<Slot> slots_;
   std::uint64_t seed_;
 
-  // The last scanned line and its group. Equal lines cut into equal tokens,
-  // so a later entry whose first line equals it joins the same group; runs
-  // of equal lines are common (blank lines, repeated messages) and skip the
-  // scan.
+  // The last scanned line, its group and its texts at the variables. Equal
+  // lines cut into equal tokens, so a later entry whose first line equals
+  // it joins the same group, with its texts at the same offsets within the
+  // line; runs of equal lines are common (blank lines, repeated messages)
+  // and skip the scan.
   std::string_view scanned_line_;
   std::uint32_t scanned_group_ = 0;
-  // Scratch: the shape key.
+  std::vector<std::string_view> scanned_texts_;
+  // Scratch: the texts of an equal line, the shape key.
+  std::vector<std::string_view> rebased_texts_;
   std::vector<char> key_buffer_;
 };
 

@@ -19,8 +19,8 @@ constexpr std::size_t kSampleLineNumbers = 3;
 
 static_assert(kSampleValues <= TemplateExtractor::kKeptMembers);
 
-GroupOutput group_output(const TemplateExtractor& extractor, std::size_t g, std::size_t position, std::uint64_t total,
-                         std::vector<std::string_view>& texts) {
+GroupOutput group_output(const TemplateExtractor& extractor, const TemplateExtractor::LineRanges& ranges, std::size_t g,
+                         std::size_t position, std::uint64_t total) {
   const std::string_view key = extractor.shape_key(g);
   GroupOutput out;
   out.id = make_id("group_", position);
@@ -28,7 +28,7 @@ GroupOutput group_output(const TemplateExtractor& extractor, std::size_t g, std:
   out.pattern = template_key::pattern(key);
   out.count = extractor.count(g);
   out.percentage = percentage(out.count, total);
-  out.line_ranges = extractor.line_ranges(g);
+  out.line_ranges = ranges.of(g);
 
   SampleEntry& sample = out.samples.emplace_back();
   sample.content = extractor.kept_member(g, 0).content();
@@ -42,35 +42,49 @@ GroupOutput group_output(const TemplateExtractor& extractor, std::size_t g, std:
   }
   const std::size_t variables = template_key::variable_count(key);
   if (variables > 0) {
-    extractor.kept_texts(g, texts);
     const std::size_t shown = std::min(extractor.kept_count(g), kSampleValues);
     sample.variable_values.reserve(variables);
     for (std::size_t k = 0; k < variables; ++k) {
-      std::vector<std::string> first;
-      first.reserve(shown);
-      for (std::size_t m = 0; m < shown; ++m) first.emplace_back(texts[m * variables + k]);
-      sample.variable_values.emplace_back(make_id("var_", k), std::move(first));
+      sample.variable_values.emplace_back(make_id("var_", k), std::vector<std::string>()).second.reserve(shown);
+    }
+    for (std::size_t m = 0; m < shown; ++m) {
+      const std::span<const std::string_view> texts = extractor.kept_texts(g, m, variables);
+      for (std::size_t k = 0; k < variables; ++k) sample.variable_values[k].second.emplace_back(texts[k]);
     }
   }
   return out;
 }
 
 // The positions of the first `n` groups by member count, largest first; ties
-// in creation order.
+// in creation order. Fewer than all are picked with a heap of the best so
+// far, with no list of every group.
 std::vector<std::uint32_t> ranked_groups(const TemplateExtractor& extractor, std::size_t n) {
-  std::vector<std::uint32_t> order(extractor.group_count());
-  std::iota(order.begin(), order.end(), std::uint32_t{0});
   const auto before = [&extractor](std::uint32_t a, std::uint32_t b) {
     const std::uint64_t ca = extractor.count(a);
     const std::uint64_t cb = extractor.count(b);
     return ca != cb ? ca > cb : a < b;
   };
-  if (n < order.size()) {
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end(), before);
-    order.resize(n);
-  } else {
+  const auto groups = static_cast<std::uint32_t>(extractor.group_count());
+  std::vector<std::uint32_t> order;
+  if (n >= groups) {
+    order.resize(groups);
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
     std::sort(order.begin(), order.end(), before);
+    return order;
   }
+  // A heap whose top is the last kept in rank order.
+  order.reserve(n);
+  for (std::uint32_t g = 0; g < groups && n > 0; ++g) {
+    if (order.size() < n) {
+      order.push_back(g);
+      std::push_heap(order.begin(), order.end(), before);
+    } else if (before(g, order.front())) {
+      std::pop_heap(order.begin(), order.end(), before);
+      order.back() = g;
+      std::push_heap(order.begin(), order.end(), before);
+    }
+  }
+  std::sort_heap(order.begin(), order.end(), before);
   return order;
 }
 
@@ -101,10 +115,10 @@ AnalysisOutput OutputBuilder::build_from_templates(TemplateExtractor&& extractor
     groups.reserve(cut.kept_first);
     outliers.reserve(cut.kept_second);
   }
-  std::vector<std::string_view> texts;
   const std::vector<std::uint32_t> ranked = ranked_groups(extractor, cut.kept_first);
+  const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
   for (std::size_t i = 0; i < ranked.size(); ++i) {
-    GroupOutput group = group_output(extractor, ranked[i], i, total, texts);
+    GroupOutput group = group_output(extractor, ranges, ranked[i], i, total);
     if (priced != nullptr) {
       priced->add_group(group);
     } else {

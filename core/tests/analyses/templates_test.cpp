@@ -52,17 +52,27 @@ std::string show(std::string_view pattern, const std::vector<std::pair<std::uint
   return out;
 }
 
-std::string show(const TemplateExtractor& extractor, std::size_t g) {
+// The kept members' texts at the variables, member by member.
+std::vector<std::string_view> kept_texts(const TemplateExtractor& extractor, std::size_t g) {
+  const std::size_t variables = template_key::variable_count(extractor.shape_key(g));
   std::vector<std::string_view> texts;
-  extractor.kept_texts(g, texts);
+  for (std::size_t m = 0; m < extractor.kept_count(g); ++m) {
+    const std::span<const std::string_view> member = extractor.kept_texts(g, m, variables);
+    texts.insert(texts.end(), member.begin(), member.end());
+  }
+  return texts;
+}
+
+std::string show(const TemplateExtractor& extractor, const TemplateExtractor::LineRanges& ranges, std::size_t g) {
   const std::string_view key = extractor.shape_key(g);
-  return show(template_key::pattern(key), extractor.line_ranges(g), extractor.count(g),
-              template_key::variable_count(key), extractor.kept_count(g), texts);
+  return show(template_key::pattern(key), ranges.of(g), extractor.count(g), template_key::variable_count(key),
+              extractor.kept_count(g), kept_texts(extractor, g));
 }
 
 std::vector<std::string> show_groups(const TemplateExtractor& extractor) {
+  const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
   std::vector<std::string> out;
-  for (std::size_t g = 0; g < extractor.group_count(); ++g) out.push_back(show(extractor, g));
+  for (std::size_t g = 0; g < extractor.group_count(); ++g) out.push_back(show(extractor, ranges, g));
   return out;
 }
 
@@ -317,9 +327,10 @@ TEST(TemplateExtractor, ShapeLookupGivesTheSameGroupsAsTheFirstFitScan) {
     extractor.shape_hash_mask = c.hash_mask;
     extractor.process(input.entries());
     ASSERT_EQ(extractor.group_count(), plain.size()) << c.hash_mask;
+    const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
     for (std::size_t g = 0; g < plain.size(); ++g) {
-      ASSERT_EQ(show(extractor, g), show(plain[g])) << c.hash_mask;
-      ASSERT_EQ(extractor.line_ranges(g), plain[g].line_ranges()) << c.hash_mask;
+      ASSERT_EQ(show(extractor, ranges, g), show(plain[g])) << c.hash_mask;
+      ASSERT_EQ(ranges.of(g), plain[g].line_ranges()) << c.hash_mask;
     }
   }
 }
@@ -348,11 +359,11 @@ TEST(TemplateExtractor, EqualLinesGiveTheSameGroupsAsTheFirstFitScanWithTextsInT
     TemplateExtractor extractor;
     extractor.process(entries);
     ASSERT_EQ(extractor.group_count(), plain.size()) << text;
-    std::vector<std::string_view> texts;
+    const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
     for (std::size_t g = 0; g < plain.size(); ++g) {
-      ASSERT_EQ(show(extractor, g), show(plain[g])) << text;
-      EXPECT_EQ(extractor.line_ranges(g), plain[g].line_ranges()) << text;
-      extractor.kept_texts(g, texts);
+      ASSERT_EQ(show(extractor, ranges, g), show(plain[g])) << text;
+      EXPECT_EQ(ranges.of(g), plain[g].line_ranges()) << text;
+      const std::vector<std::string_view> texts = kept_texts(extractor, g);
       const std::size_t variables = plain[g].variable_count();
       for (std::size_t m = 0; m < extractor.kept_count(g); ++m) {
         EXPECT_EQ(extractor.kept_member(g, m).content(), plain[g].members[m].content()) << text;
@@ -374,13 +385,13 @@ TEST(TemplateExtractor, AccountsForEveryEntryOfTheLogsOnceWithItsValues) {
     extractor.process(entries);
     EXPECT_EQ(extractor.entry_count(), entries.size()) << file;
     std::vector<int> seen(entries.size());
-    std::vector<std::string_view> texts;
+    const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
     for (std::size_t g = 0; g < extractor.group_count(); ++g) {
       const std::string_view key = extractor.shape_key(g);
       const std::size_t variables = template_key::variable_count(key);
-      extractor.kept_texts(g, texts);
+      const std::vector<std::string_view> texts = kept_texts(extractor, g);
       std::uint64_t members = 0;
-      for (const auto& [first, last] : extractor.line_ranges(g)) {
+      for (const auto& [first, last] : ranges.of(g)) {
         for (std::uint64_t n = first; n <= last; ++n, ++members) {
           ++seen[n - 1];
           const std::vector<Token> tokens = Tokenizer::tokenize(entries[n - 1].line(0));
