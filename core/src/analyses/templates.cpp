@@ -162,7 +162,8 @@ void TemplateExtractor::add(const Entry& entry, const char* text_end) {
   const std::string_view line = entry.line(0);
   ++entry_count_;
   content_bytes_ += entry.content_size();
-  if (!groups_.empty() && line == scanned_line_) {
+  if ((pending_ || !groups_.empty()) && line == scanned_line_) {
+    place_pending(scanned_texts_);
     rebased_texts_.clear();
     if (groups_[scanned_group_].count < kKeptMembers) {
       for (const std::string_view text : scanned_texts_) {
@@ -173,15 +174,31 @@ void TemplateExtractor::add(const Entry& entry, const char* text_end) {
     record(scanned_group_, entry, rebased_texts_);
     return;
   }
+  // The pending line's key and texts stay where they are while this line's
+  // go to the other buffers.
+  key_buffer_.swap(pending_key_buffer_);
+  scanned_texts_.swap(pending_texts_);
   scanned_texts_.clear();
   const std::size_t key_room = 2 * line.size() + ShapeKeyWriter::kSlack;
   if (key_buffer_.size() < key_room) key_buffer_.resize(std::max(key_room, 2 * key_buffer_.size()));
   ShapeKeyWriter writer{key_buffer_.data(), text_end != nullptr ? text_end : line.data() + line.size(), scanned_texts_};
   token_scan::scan<true>(line, writer);
+  const std::string_view key(key_buffer_.data(), static_cast<std::size_t>(writer.out - key_buffer_.data()));
+  const std::uint64_t hash = hash::text(key, seed_) & shape_hash_mask;
+  __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  place_pending(pending_texts_);
+  pending_ = true;
+  pending_entry_ = entry;
+  pending_key_ = key;
+  pending_hash_ = hash;
   scanned_line_ = line;
-  scanned_group_ =
-      group_of(std::string_view(key_buffer_.data(), static_cast<std::size_t>(writer.out - key_buffer_.data())));
-  record(scanned_group_, entry, scanned_texts_);
+}
+
+void TemplateExtractor::place_pending(std::span<const std::string_view> texts) {
+  if (!pending_) return;
+  pending_ = false;
+  scanned_group_ = group_of(pending_key_, pending_hash_);
+  record(scanned_group_, pending_entry_, texts);
 }
 
 void TemplateExtractor::record(std::uint32_t g, const Entry& entry, std::span<const std::string_view> texts) {
@@ -210,8 +227,7 @@ void TemplateExtractor::record(std::uint32_t g, const Entry& entry, std::span<co
   group.last_line_number = n;
 }
 
-std::uint32_t TemplateExtractor::group_of(std::string_view key) {
-  const std::uint64_t hash = hash::text(key, seed_) & shape_hash_mask;
+std::uint32_t TemplateExtractor::group_of(std::string_view key, std::uint64_t hash) {
   const auto tag = static_cast<std::uint32_t>(hash);
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = tag & mask;
@@ -229,11 +245,13 @@ std::uint32_t TemplateExtractor::group_of(std::string_view key) {
 
 void TemplateExtractor::process(const std::vector<Entry>& entries) {
   for (const Entry& entry : entries) add(entry, nullptr);
+  place_pending(scanned_texts_);
 }
 
 void TemplateExtractor::process(std::string_view text, const EntryParser& parser) {
   const char* const text_end = text.data() + text.size();
   parser.for_each_entry(text, [this, text_end](Entry&& entry) { add(entry, text_end); });
+  place_pending(scanned_texts_);
 }
 
 std::string_view TemplateExtractor::shape_key(std::size_t g) const {

@@ -133,8 +133,13 @@ class TemplateExtractor {
   // Records an entry in group `g`; `texts` are its texts at the template's
   // variables, read only while the group keeps more members.
   void record(std::uint32_t g, const Entry& entry, std::span<const std::string_view> texts);
-  // The group of a line whose shape key is `key`, made when new.
-  std::uint32_t group_of(std::string_view key);
+  // The pending line's group, found once the next line is scanned: its slot
+  // was fetched meanwhile, as the slots of a table of many groups are seldom
+  // in the cache. Then records the entry; `texts` hold its texts.
+  void place_pending(std::span<const std::string_view> texts);
+  // The group of a line whose shape key is `key`, of hash `hash`, made when
+  // new.
+  std::uint32_t group_of(std::string_view key, std::uint64_t hash);
   void grow_slots();
 
   // A deque, as a group is added at a time and a list that regrew would
@@ -163,12 +168,20 @@ class TemplateExtractor {
   // it joins the same group, with its texts at the same offsets within the
   // line; runs of equal lines are common (blank lines, repeated messages)
   // and skip the scan.
+  // The last scanned line may be pending, its group not yet looked up.
   std::string_view scanned_line_;
   std::uint32_t scanned_group_ = 0;
   std::vector<std::string_view> scanned_texts_;
-  // Scratch: the texts of an equal line, the shape key.
+  bool pending_ = false;
+  Entry pending_entry_;
+  std::string_view pending_key_;
+  std::uint64_t pending_hash_ = 0;
+  // Scratch: the texts of an equal line; the shape keys and texts of the
+  // line being scanned and, in the other buffers, of the pending one.
   std::vector<std::string_view> rebased_texts_;
   std::vector<char> key_buffer_;
+  std::vector<char> pending_key_buffer_;
+  std::vector<std::string_view> pending_texts_;
 };
 
 }  // namespace morvane
