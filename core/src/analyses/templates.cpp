@@ -44,7 +44,9 @@ void for_each_position(std::string_view key, Literal&& literal, Variable&& varia
       literal(key.substr(i, 1));  // " " for a blank, or the punctuation character
       ++i;
     } else {
-      const std::size_t end = key.find('\0', i);
+      // Words are short: a byte loop, not a call per word.
+      std::size_t end = i + 1;
+      while (key[end] != '\0') ++end;
       literal(key.substr(i, end - i));
       i = end + 1;
     }
@@ -113,15 +115,6 @@ std::string_view placeholder(VariableKind kind) {
 
 namespace template_key {
 
-std::string pattern(std::string_view key) {
-  std::string out;
-  out.reserve(pattern_size(key));
-  for_each_position(
-      key, [&out](std::string_view text) { out.append(text); },
-      [&out](VariableKind kind) { out.append(placeholder(kind)); });
-  return out;
-}
-
 std::size_t pattern_size(std::string_view key) {
   std::size_t size = 0;
   for_each_position(
@@ -130,27 +123,26 @@ std::size_t pattern_size(std::string_view key) {
   return size;
 }
 
-std::size_t variable_count(std::string_view key) {
-  std::size_t count = 0;
-  for_each_position(key, [](std::string_view) {}, [&count](VariableKind) { ++count; });
-  return count;
-}
-
-std::string name(std::string_view key) {
+TemplateText read(std::string_view key) {
   static constexpr std::string_view structural = "(),:;[]{}";
-  std::string name;
+  TemplateText out;
   int taken = 0;
   for_each_position(
       key,
       [&](std::string_view text) {
+        out.pattern.append(text);
         if (taken == 5 || text::trim(text).empty()) return;
         if (text.size() == 1 && structural.find(text[0]) != std::string_view::npos) return;
-        if (taken > 0) name.push_back(' ');
-        name.append(text);
+        if (taken > 0) out.name.push_back(' ');
+        out.name.append(text);
         ++taken;
       },
-      [](VariableKind) {});
-  return taken == 0 ? std::string("Pattern") : name;
+      [&out](VariableKind kind) {
+        out.pattern.append(placeholder(kind));
+        ++out.variables;
+      });
+  if (taken == 0) out.name = "Pattern";
+  return out;
 }
 
 }  // namespace template_key

@@ -28,6 +28,16 @@ enum class VariableKind { Number, Timestamp, Date, Identifier, Duration, IpAddre
 // "<NUM>", "<TIME>", "<DATE>", "<ID>", "<DURATION>", "<IP>".
 std::string_view placeholder(VariableKind kind);
 
+// A template as its report shows it.
+struct TemplateText {
+  // The literals' texts and the variables' placeholders, concatenated.
+  std::string pattern;
+  // Up to five of the meaningful literal texts joined with spaces, or
+  // "Pattern" when there is none.
+  std::string name;
+  std::size_t variables = 0;  // the number of variable positions
+};
+
 // A template as its shape key: per token of the line, a variable as a zero
 // byte and its token kind, a word as its text and a zero byte, a blank as " "
 // and a punctuation token as its character. A word holds no zero byte and
@@ -36,15 +46,10 @@ std::string_view placeholder(VariableKind kind);
 // template. These read the template back from its key.
 namespace template_key {
 
-// The literals' texts and the variables' placeholders, concatenated; and its
-// size, without making it.
-std::string pattern(std::string_view key);
+// All three in one pass over the key.
+TemplateText read(std::string_view key);
+// The size of the pattern, without making it.
 std::size_t pattern_size(std::string_view key);
-// The number of variable positions.
-std::size_t variable_count(std::string_view key);
-// Up to five of the meaningful literal texts joined with spaces, or
-// "Pattern" when there is none.
-std::string name(std::string_view key);
 
 }  // namespace template_key
 
@@ -74,8 +79,8 @@ class TemplateExtractor {
   // The kept members, the first min(count, kKeptMembers) in arrival order.
   std::size_t kept_count(std::size_t g) const;
   const Entry& kept_member(std::size_t g, std::size_t m) const;
-  // Kept member m's texts at the template's `variables` variables (its
-  // template_key::variable_count), viewing the member's line.
+  // Kept member m's texts at the template's `variables` variables (as
+  // template_key::read counts them), viewing the member's line.
   std::span<const std::string_view> kept_texts(std::size_t g, std::size_t m, std::size_t variables) const;
 
   // The members' first line numbers of each group as inclusive runs of

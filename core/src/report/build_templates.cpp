@@ -21,11 +21,11 @@ static_assert(kSampleValues <= TemplateExtractor::kKeptMembers);
 
 GroupOutput group_output(const TemplateExtractor& extractor, const TemplateExtractor::LineRanges& ranges, std::size_t g,
                          std::size_t position, std::uint64_t total) {
-  const std::string_view key = extractor.shape_key(g);
+  TemplateText text = template_key::read(extractor.shape_key(g));
   GroupOutput out;
   out.id = make_id("group_", position);
-  out.name = template_key::name(key);
-  out.pattern = template_key::pattern(key);
+  out.name = std::move(text.name);
+  out.pattern = std::move(text.pattern);
   out.count = extractor.count(g);
   out.percentage = percentage(out.count, total);
   out.line_ranges = ranges.of(g);
@@ -40,7 +40,7 @@ GroupOutput group_output(const TemplateExtractor& extractor, const TemplateExtra
     }
     if (sample.line_numbers.size() == kSampleLineNumbers) break;
   }
-  const std::size_t variables = template_key::variable_count(key);
+  const std::size_t variables = text.variables;
   if (variables > 0) {
     const std::size_t shown = std::min(extractor.kept_count(g), kSampleValues);
     sample.variable_values.reserve(variables);
@@ -67,9 +67,16 @@ std::vector<std::uint32_t> ranked_groups(const TemplateExtractor& extractor, std
   const auto groups = static_cast<std::uint32_t>(extractor.group_count());
   std::vector<std::uint32_t> order;
   if (n >= groups) {
-    order.resize(groups);
-    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    // The single-member groups, most of them where groups are many, rank
+    // last in creation order: only the others are sorted.
+    order.reserve(groups);
+    for (std::uint32_t g = 0; g < groups; ++g) {
+      if (extractor.count(g) > 1) order.push_back(g);
+    }
     std::sort(order.begin(), order.end(), before);
+    for (std::uint32_t g = 0; g < groups; ++g) {
+      if (extractor.count(g) == 1) order.push_back(g);
+    }
     return order;
   }
   // A heap whose top is the last kept in rank order.

@@ -54,7 +54,7 @@ std::string show(std::string_view pattern, const std::vector<std::pair<std::uint
 
 // The kept members' texts at the variables, member by member.
 std::vector<std::string_view> kept_texts(const TemplateExtractor& extractor, std::size_t g) {
-  const std::size_t variables = template_key::variable_count(extractor.shape_key(g));
+  const std::size_t variables = template_key::read(extractor.shape_key(g)).variables;
   std::vector<std::string_view> texts;
   for (std::size_t m = 0; m < extractor.kept_count(g); ++m) {
     const std::span<const std::string_view> member = extractor.kept_texts(g, m, variables);
@@ -64,9 +64,9 @@ std::vector<std::string_view> kept_texts(const TemplateExtractor& extractor, std
 }
 
 std::string show(const TemplateExtractor& extractor, const TemplateExtractor::LineRanges& ranges, std::size_t g) {
-  const std::string_view key = extractor.shape_key(g);
-  return show(template_key::pattern(key), ranges.of(g), extractor.count(g), template_key::variable_count(key),
-              extractor.kept_count(g), kept_texts(extractor, g));
+  const TemplateText text = template_key::read(extractor.shape_key(g));
+  return show(text.pattern, ranges.of(g), extractor.count(g), text.variables, extractor.kept_count(g),
+              kept_texts(extractor, g));
 }
 
 std::vector<std::string> show_groups(const TemplateExtractor& extractor) {
@@ -143,7 +143,7 @@ TEST(TemplateExtractor, NumbersGroupsInCreationOrder) {
   extractor.process(input.entries());
   std::vector<std::string> ranked;
   for (std::size_t g = 0; g < extractor.group_count(); ++g) {
-    ranked.push_back(template_key::pattern(extractor.shape_key(g)) + std::to_string(extractor.count(g)));
+    ranked.push_back(template_key::read(extractor.shape_key(g)).pattern + std::to_string(extractor.count(g)));
   }
   EXPECT_EQ(ranked, (std::vector<std::string>{"a1", "b3", "c3", "d2"}));
 }
@@ -167,7 +167,7 @@ TEST(TemplateKey, NameTakesUpToFiveMeaningfulLiterals) {
     TemplateExtractor extractor;
     extractor.process(input.entries());
     ASSERT_EQ(extractor.group_count(), 1u);
-    EXPECT_EQ(template_key::name(extractor.shape_key(0)), c.name) << c.line;
+    EXPECT_EQ(template_key::read(extractor.shape_key(0)).name, c.name) << c.line;
   }
 }
 
@@ -387,8 +387,8 @@ TEST(TemplateExtractor, AccountsForEveryEntryOfTheLogsOnceWithItsValues) {
     std::vector<int> seen(entries.size());
     const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
     for (std::size_t g = 0; g < extractor.group_count(); ++g) {
-      const std::string_view key = extractor.shape_key(g);
-      const std::size_t variables = template_key::variable_count(key);
+      const TemplateText read = template_key::read(extractor.shape_key(g));
+      const std::size_t variables = read.variables;
       const std::vector<std::string_view> texts = kept_texts(extractor, g);
       std::uint64_t members = 0;
       for (const auto& [first, last] : ranges.of(g)) {
@@ -396,7 +396,8 @@ TEST(TemplateExtractor, AccountsForEveryEntryOfTheLogsOnceWithItsValues) {
           ++seen[n - 1];
           const std::vector<Token> tokens = Tokenizer::tokenize(entries[n - 1].line(0));
           const Template plain = Template::from_tokens(tokens);
-          ASSERT_EQ(plain.pattern(), template_key::pattern(key)) << file << " " << n;
+          ASSERT_EQ(plain.pattern(), read.pattern) << file << " " << n;
+          ASSERT_EQ(template_key::pattern_size(extractor.shape_key(g)), read.pattern.size()) << file;
           if (members >= extractor.kept_count(g)) continue;
           ASSERT_EQ(extractor.kept_member(g, members).first_line_number(), n) << file;
           const std::vector<std::string_view> values = variable_texts(tokens);
