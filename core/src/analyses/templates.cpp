@@ -2,26 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
-#include <numeric>
-#include <optional>
 #include <stdexcept>
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/huge_pages.h"
 #include "base/text.h"
 #include "words/token_scan.h"
+#include "words/tokenizer.h"
 
 namespace morvane {
 namespace {
 
-constexpr std::string_view kSpace = " ";
-
-bool is_variable_token(TokenKind kind) { return kind != TokenKind::Word && kind < TokenKind::Whitespace; }
-
-// The placeholder kind of a typed token; none for words, blanks and
-// punctuation, which stay literal.
-std::optional<VariableKind> variable_kind(TokenKind kind) {
+// The placeholder kind of the typed token kind that a shape key holds for a
+// variable (never a word, blank or punctuation kind).
+VariableKind variable_kind(TokenKind kind) {
   switch (kind) {
     case TokenKind::Number: return VariableKind::Number;
     case TokenKind::Timestamp: return VariableKind::Timestamp;
@@ -31,18 +26,31 @@ std::optional<VariableKind> variable_kind(TokenKind kind) {
     case TokenKind::IpAddress: return VariableKind::IpAddress;
     case TokenKind::Word:
     case TokenKind::Whitespace:
-    case TokenKind::Punctuation: return std::nullopt;
+    case TokenKind::Punctuation: break;
   }
-  return std::nullopt;
+  return VariableKind::Number;
 }
 
-// The literal text a non-variable token stands for.
-std::string_view literal_text(const Token& t) { return t.kind == TokenKind::Whitespace ? kSpace : t.text; }
-
-// What a token adds to its template's pattern: its placeholder or its
-// literal text.
-std::string_view pattern_text(const Token& t) {
-  return is_variable_token(t.kind) ? placeholder(*variable_kind(t.kind)) : literal_text(t);
+// Calls literal(text) for each literal position of the template whose shape
+// key is `key` and variable(kind) for each variable position, in order.
+template <class Literal, class Variable>
+void for_each_position(std::string_view key, Literal&& literal, Variable&& variable) {
+  for (std::size_t i = 0; i < key.size();) {
+    const auto byte = static_cast<unsigned char>(key[i]);
+    if (byte == 0) {
+      variable(variable_kind(static_cast<TokenKind>(key[i + 1])));
+      i += 2;
+    } else if (token_scan::cuts[byte] != token_scan::Cut::None) {
+      literal(key.substr(i, 1));  // " " for a blank, or the punctuation character
+      ++i;
+    } else {
+      // Words are short: a byte loop, not a call per word.
+      std::size_t end = i + 1;
+      while (key[end] != '\0') ++end;
+      literal(key.substr(i, end - i));
+      i = end + 1;
+    }
+  }
 }
 
 // Writes the shape key of a line as the tokenizer cuts it: per token, a
@@ -105,57 +113,39 @@ std::string_view placeholder(VariableKind kind) {
   return "";
 }
 
-Template Template::from_tokens(const std::vector<Token>& tokens) {
-  Template t;
-  t.tokens.reserve(tokens.size());
-  // The pattern and the positions at their full size at once.
-  std::size_t variables = 0;
-  std::size_t pattern_size = 0;
-  for (const Token& token : tokens) {
-    variables += is_variable_token(token.kind);
-    pattern_size += pattern_text(token).size();
-  }
-  t.variable_positions.reserve(variables);
-  t.pattern.reserve(pattern_size);
-  for (const Token& token : tokens) {
-    if (is_variable_token(token.kind)) {
-      t.variable_positions.push_back(static_cast<std::uint32_t>(t.tokens.size()));
-      t.tokens.emplace_back(Variable{*variable_kind(token.kind)});
-    } else {
-      t.tokens.emplace_back(Literal{std::string(literal_text(token))});
-    }
-    t.pattern.append(pattern_text(token));
-  }
-  return t;
+namespace template_key {
+
+std::size_t pattern_size(std::string_view key) {
+  std::size_t size = 0;
+  for_each_position(
+      key, [&size](std::string_view text) { size += text.size(); },
+      [&size](VariableKind kind) { size += placeholder(kind).size(); });
+  return size;
 }
 
-bool Template::matches(const std::vector<Token>& line) const {
-  if (line.size() != tokens.size()) return false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const Token& token = line[i];
-    if (const auto* v = std::get_if<Variable>(&tokens[i])) {
-      if (variable_kind(token.kind) != v->kind) return false;
-    } else {
-      if (is_variable_token(token.kind) || std::get<Literal>(tokens[i]).text != literal_text(token)) return false;
-    }
-  }
-  return true;
-}
-
-std::string TemplateGroup::derive_name() const {
+TemplateText read(std::string_view key) {
   static constexpr std::string_view structural = "(),:;[]{}";
-  std::string name;
+  TemplateText out;
   int taken = 0;
-  for (const TemplateToken& t : template_.tokens) {
-    const auto* lit = std::get_if<Literal>(&t);
-    if (lit == nullptr || text::trim(lit->text).empty()) continue;
-    if (lit->text.size() == 1 && structural.find(lit->text[0]) != std::string_view::npos) continue;
-    if (taken > 0) name.push_back(' ');
-    name.append(lit->text);
-    if (++taken == 5) break;
-  }
-  return taken == 0 ? std::string("Pattern") : name;
+  for_each_position(
+      key,
+      [&](std::string_view text) {
+        out.pattern.append(text);
+        if (taken == 5 || text::trim(text).empty()) return;
+        if (text.size() == 1 && structural.find(text[0]) != std::string_view::npos) return;
+        if (taken > 0) out.name.push_back(' ');
+        out.name.append(text);
+        ++taken;
+      },
+      [&out](VariableKind kind) {
+        out.pattern.append(placeholder(kind));
+        ++out.variables;
+      });
+  if (taken == 0) out.name = "Pattern";
+  return out;
 }
+
+}  // namespace template_key
 
 TemplateExtractor::TemplateExtractor() : slots_(1024), seed_(bytes::process_seed()) {}
 
@@ -164,10 +154,10 @@ void TemplateExtractor::add(const Entry& entry, const char* text_end) {
   const std::string_view line = entry.line(0);
   ++entry_count_;
   content_bytes_ += entry.content_size();
-  if (!groups_.empty() && line == scanned_line_) {
-    TemplateGroup& group = groups_[scanned_group_];
+  if ((pending_ || !groups_.empty()) && line == scanned_line_) {
+    place_pending(scanned_texts_);
     rebased_texts_.clear();
-    if (group.keeps_more()) {
+    if (groups_[scanned_group_].count < kKeptMembers) {
       for (const std::string_view text : scanned_texts_) {
         rebased_texts_.push_back(
             line.substr(static_cast<std::size_t>(text.data() - scanned_line_.data()), text.size()));
@@ -176,59 +166,70 @@ void TemplateExtractor::add(const Entry& entry, const char* text_end) {
     record(scanned_group_, entry, rebased_texts_);
     return;
   }
+  // The pending line's key and texts stay where they are while this line's
+  // go to the other buffers.
+  key_buffer_.swap(pending_key_buffer_);
+  scanned_texts_.swap(pending_texts_);
   scanned_texts_.clear();
   const std::size_t key_room = 2 * line.size() + ShapeKeyWriter::kSlack;
   if (key_buffer_.size() < key_room) key_buffer_.resize(std::max(key_room, 2 * key_buffer_.size()));
   ShapeKeyWriter writer{key_buffer_.data(), text_end != nullptr ? text_end : line.data() + line.size(), scanned_texts_};
   token_scan::scan<true>(line, writer);
   const std::string_view key(key_buffer_.data(), static_cast<std::size_t>(writer.out - key_buffer_.data()));
+  const std::uint64_t hash = hash::text(key, seed_) & shape_hash_mask;
+  __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  place_pending(pending_texts_);
+  pending_ = true;
+  pending_entry_ = entry;
+  pending_key_ = key;
+  pending_hash_ = hash;
   scanned_line_ = line;
-  scanned_group_ = group_of(line, key);
-  record(scanned_group_, entry, scanned_texts_);
+}
+
+void TemplateExtractor::place_pending(std::span<const std::string_view> texts) {
+  if (!pending_) return;
+  pending_ = false;
+  scanned_group_ = group_of(pending_key_, pending_hash_);
+  record(scanned_group_, pending_entry_, texts);
 }
 
 void TemplateExtractor::record(std::uint32_t g, const Entry& entry, std::span<const std::string_view> texts) {
-  place_pending();
-  const TemplateGroup& group = groups_[g];
-  __builtin_prefetch(group.line_ranges.data() + group.line_ranges.size(), 1);
-  pending_texts_.clear();
-  if (group.keeps_more()) {
-    __builtin_prefetch(group.first_members.data() + group.first_members.size(), 1);
-    __builtin_prefetch(group.first_texts.data() + group.first_texts.size(), 1);
-    pending_texts_.assign(texts.begin(), texts.end());
+  Group& group = groups_[g];
+  const std::uint64_t n = entry.first_line_number();
+  if (group.count == 0) {
+    group.first_member = entry;
+    group.texts = kept_texts_.size();
+    kept_texts_.insert(kept_texts_.end(), texts.begin(), texts.end());
+  } else {
+    if (n != group.last_line_number + 1) breaks_.push_back({group.last_line_number, n, g});
+    if (group.count < kKeptMembers) {
+      if (group.later_members == 0) {
+        // Room for the texts of all the later kept members at once.
+        later_members_.emplace_back().texts = kept_texts_.size();
+        kept_texts_.resize(kept_texts_.size() + (kKeptMembers - 1) * texts.size());
+        group.later_members = static_cast<std::uint32_t>(later_members_.size());
+      }
+      LaterMembers& later = later_members_[group.later_members - 1];
+      later.entries[group.count - 1] = entry;
+      std::copy(texts.begin(), texts.end(),
+                kept_texts_.begin() + static_cast<std::ptrdiff_t>(later.texts + (group.count - 1) * texts.size()));
+    }
   }
-  pending_ = true;
-  pending_group_ = g;
-  pending_entry_ = entry;
+  ++group.count;
+  group.last_line_number = n;
 }
 
-void TemplateExtractor::place_pending() {
-  if (pending_) groups_[pending_group_].add_member(pending_entry_, pending_texts_);
-  pending_ = false;
-}
-
-std::uint32_t TemplateExtractor::group_of(std::string_view line, std::string_view key) {
-  const std::uint64_t hash = hash::text(key, seed_) & shape_hash_mask;
-  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+std::uint32_t TemplateExtractor::group_of(std::string_view key, std::uint64_t hash) {
+  const auto tag = static_cast<std::uint32_t>(hash);
   const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = hash & mask;
+  std::size_t slot = tag & mask;
   for (; slots_[slot].group != 0; slot = (slot + 1) & mask) {
-    if (slots_[slot].tag == tag && shape_key_of(slots_[slot].group - 1) == key) return slots_[slot].group - 1;
+    if (slots_[slot].tag == tag && shape_key(slots_[slot].group - 1) == key) return slots_[slot].group - 1;
   }
-  if (groups_.size() >= std::numeric_limits<std::uint32_t>::max()) {
-    throw std::length_error("template extraction makes at most 2^32 - 1 groups");
-  }
+  if (groups_.size() >= kMaxGroups) throw std::length_error("template extraction makes at most 2^31 groups");
   const auto g = static_cast<std::uint32_t>(groups_.size());
-  TemplateGroup& group = groups_.emplace_back();
-  Tokenizer::tokenize_into(line, tokens_);
-  group.template_ = Template::from_tokens(tokens_);
-  // At their full size at once: the blocks that growing them would free
-  // scatter the report's small allocations that come after.
-  group.first_members.reserve(TemplateGroup::kKeptMembers);
-  group.first_texts.reserve(TemplateGroup::kKeptMembers * group.variable_count());
-  key_starts_.push_back(key_bytes_.size());
+  groups_.emplace_back().key_start = key_bytes_.size();
   key_bytes_.append(key);
-  key_hashes_.push_back(hash);
   slots_[slot] = {tag, g + 1};
   if (2 * groups_.size() > slots_.size()) grow_slots();
   return g;
@@ -236,42 +237,85 @@ std::uint32_t TemplateExtractor::group_of(std::string_view line, std::string_vie
 
 void TemplateExtractor::process(const std::vector<Entry>& entries) {
   for (const Entry& entry : entries) add(entry, nullptr);
-  place_pending();
+  place_pending(scanned_texts_);
 }
 
 void TemplateExtractor::process(std::string_view text, const EntryParser& parser) {
   const char* const text_end = text.data() + text.size();
   parser.for_each_entry(text, [this, text_end](Entry&& entry) { add(entry, text_end); });
-  place_pending();
+  place_pending(scanned_texts_);
 }
 
-std::string_view TemplateExtractor::shape_key_of(std::size_t group) const {
-  const std::size_t begin = key_starts_[group];
-  const std::size_t end = group + 1 < key_starts_.size() ? key_starts_[group + 1] : key_bytes_.size();
+std::string_view TemplateExtractor::shape_key(std::size_t g) const {
+  const std::size_t begin = groups_[g].key_start;
+  const std::size_t end = g + 1 < groups_.size() ? groups_[g + 1].key_start : key_bytes_.size();
   return std::string_view(key_bytes_).substr(begin, end - begin);
 }
 
-void TemplateExtractor::grow_slots() {
-  slots_.assign(2 * slots_.size(), Slot{});
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t g = 0; g < groups_.size(); ++g) {
-    std::size_t slot = key_hashes_[g] & mask;
-    while (slots_[slot].group != 0) slot = (slot + 1) & mask;
-    slots_[slot] = {static_cast<std::uint32_t>(key_hashes_[g] >> 32), static_cast<std::uint32_t>(g + 1)};
-  }
+std::size_t TemplateExtractor::kept_count(std::size_t g) const {
+  return static_cast<std::size_t>(std::min<std::uint64_t>(groups_[g].count, kKeptMembers));
 }
 
-std::vector<TemplateGroup> TemplateExtractor::ranked_groups() && {
-  // Positions are sorted, and each group then moved once.
-  std::vector<std::uint32_t> order(groups_.size());
-  std::iota(order.begin(), order.end(), std::uint32_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [this](std::uint32_t a, std::uint32_t b) { return groups_[a].count > groups_[b].count; });
-  std::vector<TemplateGroup> ranked;
-  ranked.reserve(order.size());
-  for (const std::uint32_t g : order) ranked.push_back(std::move(groups_[g]));
-  groups_.clear();
-  return ranked;
+const Entry& TemplateExtractor::kept_member(std::size_t g, std::size_t m) const {
+  const Group& group = groups_[g];
+  return m == 0 ? group.first_member : later_members_[group.later_members - 1].entries[m - 1];
+}
+
+std::span<const std::string_view> TemplateExtractor::kept_texts(std::size_t g, std::size_t m,
+                                                                std::size_t variables) const {
+  const Group& group = groups_[g];
+  const std::size_t start = m == 0 ? group.texts : later_members_[group.later_members - 1].texts + (m - 1) * variables;
+  return std::span<const std::string_view>(kept_texts_).subspan(start, variables);
+}
+
+TemplateExtractor::LineRanges TemplateExtractor::line_ranges() const {
+  LineRanges ranges(*this);
+  if (breaks_.empty()) return ranges;
+  // A counting sort: the breaks per group, where each group's begin, then
+  // each break to its place, which moves each begin to the next group's.
+  std::vector<std::uint64_t>& starts = ranges.starts_;
+  starts.assign(groups_.size() + 1, 0);
+  for (const Break& b : breaks_) ++starts[b.group + 1];
+  for (std::size_t g = 0; g < groups_.size(); ++g) starts[g + 1] += starts[g];
+  ranges.breaks_.resize(breaks_.size());
+  for (const Break& b : breaks_) ranges.breaks_[starts[b.group]++] = {b.run_end, b.next_start};
+  std::copy_backward(starts.begin(), starts.end() - 1, starts.end());
+  starts[0] = 0;
+  return ranges;
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> TemplateExtractor::LineRanges::of(std::size_t g) const {
+  const Group& group = extractor_->groups_[g];
+  const std::size_t begin = starts_.empty() ? 0 : starts_[g];
+  const std::size_t end = starts_.empty() ? 0 : starts_[g + 1];
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
+  runs.reserve(end - begin + 1);
+  std::uint64_t start = group.first_member.first_line_number();
+  for (std::size_t b = begin; b < end; ++b) {
+    runs.emplace_back(start, breaks_[b].first);
+    start = breaks_[b].second;
+  }
+  runs.emplace_back(start, group.last_line_number);
+  return runs;
+}
+
+void TemplateExtractor::grow_slots() {
+  // A slot's place is given by its tag, so the slots move over in order: the
+  // writes go forward at two places of the new table, not all over it. The
+  // probes of new shapes land all over it, one miss each, which huge pages
+  // keep from also missing the page table.
+  std::vector<Slot> old;
+  old.reserve(2 * slots_.size());
+  advise_huge_pages(old.data(), old.capacity() * sizeof(Slot));
+  old.resize(old.capacity());
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.group == 0) continue;
+    std::size_t slot = s.tag & mask;
+    while (slots_[slot].group != 0) slot = (slot + 1) & mask;
+    slots_[slot] = s;
+  }
 }
 
 }  // namespace morvane

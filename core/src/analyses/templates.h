@@ -2,20 +2,24 @@
 // line. Words, blanks and punctuation must be equal; typed values (numbers,
 // timestamps, dates, identifiers, durations, IP addresses) only need the
 // same type and become placeholders such as "<NUM>".
+//
+// A log may make a group of nearly every line, so a group is a flat record
+// of a few tens of bytes beside its template's shape key: no list of tokens,
+// no text of its own, views of its values for its kept members only.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "input/entry.h"
 #include "input/entry_parser.h"
-#include "words/tokenizer.h"
 
 namespace morvane {
 
@@ -24,76 +28,37 @@ enum class VariableKind { Number, Timestamp, Date, Identifier, Duration, IpAddre
 // "<NUM>", "<TIME>", "<DATE>", "<ID>", "<DURATION>", "<IP>".
 std::string_view placeholder(VariableKind kind);
 
-struct Literal {
-  std::string text;
-  bool operator==(const Literal&) const = default;
-};
-struct Variable {
-  VariableKind kind;
-  bool operator==(const Variable&) const = default;
-};
-using TemplateToken = std::variant<Literal, Variable>;
-
-struct Template {
-  std::vector<TemplateToken> tokens;              // one per token of the line
-  std::string pattern;                            // literals and placeholders, concatenated
-  std::vector<std::uint32_t> variable_positions;  // where the Variable tokens stand, in order
-
-  static Template from_tokens(const std::vector<Token>& tokens);
-  // True exactly for the token lists that from_tokens turns into this template.
-  bool matches(const std::vector<Token>& tokens) const;
+// A template as its report shows it.
+struct TemplateText {
+  // The literals' texts and the variables' placeholders, concatenated.
+  std::string pattern;
+  // Up to five of the meaningful literal texts joined with spaces, or
+  // "Pattern" when there is none.
+  std::string name;
+  std::size_t variables = 0;  // the number of variable positions
 };
 
-struct TemplateGroup {
-  // The members the group keeps whole, the first ones to arrive: the report
-  // samples no more. Of the others it keeps only the count and line numbers.
-  static constexpr std::size_t kKeptMembers = 5;
+// A template as its shape key: per token of the line, a variable as a zero
+// byte and its token kind, a word as its text and a zero byte, a blank as " "
+// and a punctuation token as its character. A word holds no zero byte and
+// starts with no separator, so a key reads back into its positions in one
+// way only, and two lines have the same key exactly when they have the same
+// template. These read the template back from its key.
+namespace template_key {
 
-  Template template_;  // from the first line of the group's first entry
-  std::uint64_t count = 0;
-  // The last member's first line number, beside the count: the end of the
-  // last run, read for every member, lies in memory the group does not
-  // otherwise touch.
-  std::uint64_t last_line_number = 0;
-  std::vector<Entry> first_members;  // the first kKeptMembers members, arrival order
-  // The first members' texts at the template's variables, member by member:
-  // variable_count() texts each. They view the members' lines.
-  std::vector<std::string_view> first_texts;
-  // The members' first line numbers as inclusive runs of consecutive
-  // numbers, in arrival order (ascending, as entries come in line order).
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges;
+// All three in one pass over the key.
+TemplateText read(std::string_view key);
+// The size of the pattern, without making it.
+std::size_t pattern_size(std::string_view key);
 
-  std::size_t variable_count() const { return template_.variable_positions.size(); }
-  // The text of variable ordinal k (the k-th Variable of the template, from
-  // 0) of kept member `member`.
-  std::string_view variable_value(std::size_t k, std::size_t member) const {
-    return first_texts[member * variable_count() + k];
-  }
-  bool keeps_more() const { return first_members.size() < kKeptMembers; }
-
-  // Records a member. `texts` are its texts at the template's variables, in
-  // order; they are read only while the group keeps more members.
-  void add_member(const Entry& entry, std::span<const std::string_view> texts) {
-    ++count;
-    const std::uint64_t n = entry.first_line_number();
-    if (count > 1 && n == last_line_number + 1) {
-      line_ranges.back().second = n;
-    } else {
-      line_ranges.emplace_back(n, n);
-    }
-    last_line_number = n;
-    if (keeps_more()) {
-      first_members.push_back(entry);
-      first_texts.insert(first_texts.end(), texts.begin(), texts.end());
-    }
-  }
-  // Up to five of the template's meaningful literal texts joined with
-  // spaces, or "Pattern" when it has none.
-  std::string derive_name() const;
-};
+}  // namespace template_key
 
 class TemplateExtractor {
  public:
+  // The members a group keeps whole, the first ones to arrive: the report
+  // samples no more. Of the others it keeps only the count and line numbers.
+  static constexpr std::size_t kKeptMembers = 5;
+
   TemplateExtractor();
 
   // Groups the entries by the template of their first line. Entries come in
@@ -107,69 +72,121 @@ class TemplateExtractor {
   std::uint64_t entry_count() const { return entry_count_; }
   std::uint64_t content_bytes() const { return content_bytes_; }
 
-  // The groups in creation order.
-  const std::vector<TemplateGroup>& groups() const { return groups_; }
-  // The groups by member count, largest first; ties in creation order.
-  // Takes them from the extractor.
-  std::vector<TemplateGroup> ranked_groups() &&;
+  // Groups are numbered from 0 in creation order.
+  std::size_t group_count() const { return groups_.size(); }
+  std::uint64_t count(std::size_t g) const { return groups_[g].count; }
+  std::string_view shape_key(std::size_t g) const;
+  // The kept members, the first min(count, kKeptMembers) in arrival order.
+  std::size_t kept_count(std::size_t g) const;
+  const Entry& kept_member(std::size_t g, std::size_t m) const;
+  // Kept member m's texts at the template's `variables` variables (as
+  // template_key::read counts them), viewing the member's line.
+  std::span<const std::string_view> kept_texts(std::size_t g, std::size_t m, std::size_t variables) const;
+
+  // The members' first line numbers of each group as inclusive runs of
+  // consecutive numbers, in arrival order (ascending, as entries come in
+  // line order).
+  class LineRanges {
+   public:
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> of(std::size_t g) const;
+
+   private:
+    friend class TemplateExtractor;
+    explicit LineRanges(const TemplateExtractor& extractor) : extractor_(&extractor) {}
+    const TemplateExtractor* extractor_;
+    // The breaks sorted by group, as (run end, next run start), and where
+    // each group's begin; both empty where no group has a break.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> breaks_;
+    std::vector<std::uint64_t> starts_;
+  };
+  // Sorts the breaks between the runs of all groups by group, in one pass.
+  LineRanges line_ranges() const;
 
   // The shape hash is ANDed with this before use. Tests narrow it to make
   // distinct shapes collide; leave it whole otherwise.
   std::uint64_t shape_hash_mask = ~std::uint64_t{0};
 
  private:
+  struct Group {
+    Entry first_member;
+    std::uint64_t count = 0;
+    std::uint64_t last_line_number = 0;  // the last member's first line
+    std::uint64_t key_start = 0;         // where its shape key begins in key_bytes_
+    std::uint64_t texts = 0;             // where its first member's texts begin in kept_texts_
+    // 1 + the position in later_members_ of its kept members after the
+    // first; 0 while it has one member.
+    std::uint32_t later_members = 0;
+  };
+  // The kept members after the first, and where their texts begin in
+  // kept_texts_, member after member.
+  struct LaterMembers {
+    std::array<Entry, kKeptMembers - 1> entries;
+    std::uint64_t texts = 0;
+  };
+  // Where a group's run of consecutive line numbers ends and its next one
+  // starts. The breaks of all groups lie in one list in arrival order, which
+  // is cheap to add to: its end is always in the cache.
+  struct Break {
+    std::uint64_t run_end;
+    std::uint64_t next_start;
+    std::uint32_t group;
+  };
+
   // Groups one entry, whose lines lie in a text that ends at `text_end`, or
   // only their own bytes are known to be there when it is null.
   void add(const Entry& entry, const char* text_end);
-  // Records an entry in group `g`, whose texts at the variables are
-  // `texts`. The writes land at the ends of the group's lists, which are
-  // seldom in the cache, and a store that misses holds up every store after
-  // it, such as those of the next line's shape key. So the member is added
-  // one entry later, once those ends have been fetched; place_pending adds
-  // it.
+  // Records an entry in group `g`; `texts` are its texts at the template's
+  // variables, read only while the group keeps more members.
   void record(std::uint32_t g, const Entry& entry, std::span<const std::string_view> texts);
-  void place_pending();
-  // The group of a line whose shape key is `key`, made when new.
-  std::uint32_t group_of(std::string_view line, std::string_view key);
-  std::string_view shape_key_of(std::size_t group) const;
+  // The pending line's group, found once the next line is scanned: its slot
+  // was fetched meanwhile, as the slots of a table of many groups are seldom
+  // in the cache. Then records the entry; `texts` hold its texts.
+  void place_pending(std::span<const std::string_view> texts);
+  // The group of a line whose shape key is `key`, of hash `hash`, made when
+  // new.
+  std::uint32_t group_of(std::string_view key, std::uint64_t hash);
   void grow_slots();
 
-  std::vector<TemplateGroup> groups_;
+  // A deque, as a group is added at a time and a list that regrew would
+  // hold its old and new records at once.
+  std::deque<Group> groups_;
+  std::vector<Break> breaks_;
+  std::vector<LaterMembers> later_members_;
+  std::vector<std::string_view> kept_texts_;
   std::uint64_t entry_count_ = 0;
   std::uint64_t content_bytes_ = 0;
-  // Groups are found by their template's shape key (an encoding of its
-  // literal texts and variable kinds that two token lists share exactly when
-  // they match the same template) in an open-addressing table, probed by the
-  // key's hash. The keys lie end to end in one string.
+  // Groups are found by their shape key in an open-addressing table, probed
+  // by the key's hash. The keys lie end to end in one string.
   std::string key_bytes_;
-  std::vector<std::size_t> key_starts_;    // per group: where its key begins
-  std::vector<std::uint64_t> key_hashes_;  // per group
+  // A slot's place is its tag's low bits (and the next free ones after),
+  // so the table has at most 2^32 slots: twice kMaxGroups.
   struct Slot {
-    std::uint32_t tag = 0;    // high half of the hash
+    std::uint32_t tag = 0;    // low half of the hash
     std::uint32_t group = 0;  // group position + 1, or 0 when free
   };
+  static constexpr std::size_t kMaxGroups = std::size_t{1} << 31;
   std::vector<Slot> slots_;
   std::uint64_t seed_;
 
   // The last scanned line, its group and its texts at the variables. Equal
-  // lines cut into equal tokens, so a later entry whose first line equals it
-  // joins the same group, with its texts at the same offsets within the
+  // lines cut into equal tokens, so a later entry whose first line equals
+  // it joins the same group, with its texts at the same offsets within the
   // line; runs of equal lines are common (blank lines, repeated messages)
   // and skip the scan.
+  // The last scanned line may be pending, its group not yet looked up.
   std::string_view scanned_line_;
   std::uint32_t scanned_group_ = 0;
   std::vector<std::string_view> scanned_texts_;
-  // The member that record leaves to place_pending: its group, entry and
-  // texts (these only while the group keeps more members).
   bool pending_ = false;
-  std::uint32_t pending_group_ = 0;
   Entry pending_entry_;
-  std::vector<std::string_view> pending_texts_;
-  // Scratch: the texts of an equal line, the shape key, the tokens of a
-  // new group's line.
+  std::string_view pending_key_;
+  std::uint64_t pending_hash_ = 0;
+  // Scratch: the texts of an equal line; the shape keys and texts of the
+  // line being scanned and, in the other buffers, of the pending one.
   std::vector<std::string_view> rebased_texts_;
   std::vector<char> key_buffer_;
-  std::vector<Token> tokens_;
+  std::vector<char> pending_key_buffer_;
+  std::vector<std::string_view> pending_texts_;
 };
 
 }  // namespace morvane

@@ -18,6 +18,7 @@
 #include "pipeline/parser.h"
 #include "report/budget.h"
 #include "report/build.h"
+#include "report/cost_preview.h"
 #include "report/edits.h"
 
 namespace morvane {
@@ -61,7 +62,8 @@ Result<PipelineInput> parse_input(std::string_view input, const InputFormat& for
 // ---- Line and block input -----------------------------------------------------
 
 Result<AnalysisOutput> analyse_lines(const PipelineInput::Lines& lines, const AppliedPipeline& choice,
-                                     const ProcessOptions& options, std::optional<std::string> input_file) {
+                                     const ProcessOptions& options, std::optional<std::string> input_file,
+                                     CostMeasure* priced) {
   if (choice.group_by) {
     const auto slot = parse_slot_selector(*choice.group_by);
     if (!slot) {
@@ -76,9 +78,11 @@ Result<AnalysisOutput> analyse_lines(const PipelineInput::Lines& lines, const Ap
     case Algorithm::Kind::Summarize:
     case Algorithm::Kind::Patterns: {
       // The templates take the entries one by one as the parser cuts them.
+      // Their items can be priced as they are made, unless top is to cut
+      // the document first.
       TemplateExtractor extractor;
       extractor.process(lines.text, lines.parser);
-      OutputBuilder builder{options.budget, {}, std::nullopt};
+      OutputBuilder builder{options.budget, {}, std::nullopt, choice.top ? nullptr : priced};
       return std::move(builder).build_from_templates(std::move(extractor));
     }
     case Algorithm::Kind::Similar: {
@@ -148,10 +152,10 @@ Result<AnalysisOutput> analyse_values(std::vector<json::Value> values, const App
       "block"};
 }
 
-}  // namespace
-
-Result<AnalysisOutput> process_to_output(std::string_view input, const ProcessOptions& options,
-                                         std::optional<std::string> input_file) {
+// process_to_output, where a build may price its items in `priced` rather
+// than keep them (null: every build keeps them).
+Result<AnalysisOutput> run(std::string_view input, const ProcessOptions& options, std::optional<std::string> input_file,
+                           CostMeasure* priced) {
   std::optional<std::vector<pipeline::Stage>> stages;
   if (options.pipeline) {
     auto parsed = pipeline::parse_pipeline(*options.pipeline);
@@ -177,7 +181,7 @@ Result<AnalysisOutput> process_to_output(std::string_view input, const ProcessOp
       [&](auto& held) -> Result<AnalysisOutput> {
         using Held = std::decay_t<decltype(held)>;
         if constexpr (std::is_same_v<Held, PipelineInput::Lines>) {
-          return analyse_lines(held, choice, options, std::move(input_file));
+          return analyse_lines(held, choice, options, std::move(input_file), priced);
         } else {
           return analyse_values(std::move(held.values), choice, options, std::move(input_file));
         }
@@ -187,6 +191,20 @@ Result<AnalysisOutput> process_to_output(std::string_view input, const ProcessOp
   if (choice.top) apply_top(output.value(), *choice.top);
   if (choice.label) apply_label(output.value(), *choice.label);
   return output;
+}
+
+}  // namespace
+
+Result<AnalysisOutput> process_to_output(std::string_view input, const ProcessOptions& options,
+                                         std::optional<std::string> input_file) {
+  return run(input, options, std::move(input_file), nullptr);
+}
+
+Result<CostPreviewOutput> cost_preview_of(std::string_view input, const ProcessOptions& options) {
+  CostMeasure priced;
+  auto output = run(input, options, std::nullopt, &priced);
+  if (!output.ok()) return std::move(output).take_error();
+  return cost_preview(output.value(), std::move(priced));
 }
 
 }  // namespace morvane

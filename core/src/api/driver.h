@@ -1,7 +1,8 @@
 // The analysis driver: one call from input text to the finished result
 // document. Parses the pipeline and the input, applies the pipeline, chooses
 // and runs exactly one analysis and its build operation, then trims and
-// relabels the document. It renders nothing itself.
+// relabels the document; or prices that document for the cost preview. It
+// renders nothing itself.
 #pragma once
 
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "morvane/options.h"
 #include "morvane/result.h"
+#include "report/cost_preview.h"
 #include "report/document.h"
 
 namespace morvane {
@@ -18,5 +20,10 @@ namespace morvane {
 // operations copy into the document's metadata.
 Result<AnalysisOutput> process_to_output(std::string_view input, const ProcessOptions& options,
                                          std::optional<std::string> input_file);
+
+// The cost preview of the document that process_to_output gives. The
+// template build prices its items as it makes them, where no top stage is to
+// cut them afterwards, so that its whole document is never held.
+Result<CostPreviewOutput> cost_preview_of(std::string_view input, const ProcessOptions& options);
 
 }  // namespace morvane

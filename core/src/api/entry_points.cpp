@@ -45,13 +45,9 @@ Result<std::string> discover_formatted(std::string_view input, const InputFormat
 
 Result<std::string> cost_preview_formatted(std::string_view input, const ProcessOptions& options,
                                            std::string_view format) {
-  CostPreviewOutput report;
-  {
-    auto output = process_to_output(input, options, std::nullopt);
-    if (!output.ok()) return std::move(output).take_error();
-    report = cost_preview(output.value());
-  }  // the document is released before rendering
-  return render(report, format, [](const CostPreviewOutput& r) { return r.to_markdown(); });
+  auto report = cost_preview_of(input, options);
+  if (!report.ok()) return std::move(report).take_error();
+  return render(report.value(), format, [](const CostPreviewOutput& r) { return r.to_markdown(); });
 }
 
 }  // namespace morvane

@@ -24,6 +24,7 @@ class TemplateExtractor;
 class EditDistanceClusterer;
 class NgramOutlierDetector;
 class SubtreeFinder;
+class CostMeasure;
 struct EntryParser;
 struct SchemaCluster;
 struct SlotGroups;
@@ -34,6 +35,9 @@ struct OutputBuilder {
   std::optional<std::uint64_t> budget;
   std::vector<Entry> entries;
   std::optional<std::string> input_file;
+  // When set, the template build prices each group and outlier it makes
+  // here, for the cost preview, and keeps none of them in the document.
+  CostMeasure* priced = nullptr;
 
   AnalysisOutput build_from_templates(TemplateExtractor&& extractor) &&;
   // The builds over line or block entries walk them again, as `parser`

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <utility>
 
 #include "analyses/templates.h"
+#include "report/budget.h"
 #include "report/build.h"
+#include "report/cost_preview.h"
 #include "report/grouped.h"
 
 namespace morvane {
@@ -14,54 +17,138 @@ constexpr std::size_t kSampleValues = 5;
 // Line numbers shown per sample: those of the group's first members.
 constexpr std::size_t kSampleLineNumbers = 3;
 
-static_assert(kSampleValues <= TemplateGroup::kKeptMembers && kSampleLineNumbers <= TemplateGroup::kKeptMembers);
+static_assert(kSampleValues <= TemplateExtractor::kKeptMembers);
 
-GroupOutput group_output(TemplateGroup& group, std::size_t position, std::uint64_t total) {
+GroupOutput group_output(const TemplateExtractor& extractor, const TemplateExtractor::LineRanges& ranges, std::size_t g,
+                         std::size_t position, std::uint64_t total) {
+  TemplateText text = template_key::read(extractor.shape_key(g));
   GroupOutput out;
   out.id = make_id("group_", position);
-  out.name = group.derive_name();
-  out.pattern = group.template_.pattern;
-  out.count = group.count;
+  out.name = std::move(text.name);
+  out.pattern = std::move(text.pattern);
+  out.count = extractor.count(g);
   out.percentage = percentage(out.count, total);
-  const std::vector<Entry>& members = group.first_members;
-  if (!members.empty()) {
-    SampleEntry sample;
-    sample.content = members.front().content();
-    sample.line_numbers.reserve(std::min(members.size(), kSampleLineNumbers));
-    for (std::size_t m = 0; m < members.size() && m < kSampleLineNumbers; ++m) {
-      sample.line_numbers.push_back(members[m].first_line_number());
+  out.line_ranges = ranges.of(g);
+
+  SampleEntry& sample = out.samples.emplace_back();
+  sample.content = extractor.kept_member(g, 0).content();
+  // The first members' line numbers are the first numbers of the ranges.
+  sample.line_numbers.reserve(std::min<std::uint64_t>(out.count, kSampleLineNumbers));
+  for (const auto& [first, last] : out.line_ranges) {
+    for (std::uint64_t k = 0; k <= last - first && sample.line_numbers.size() < kSampleLineNumbers; ++k) {
+      sample.line_numbers.push_back(first + k);
     }
-    const std::size_t shown = std::min(members.size(), kSampleValues);
-    sample.variable_values.reserve(group.variable_count());
-    for (std::size_t k = 0; k < group.variable_count(); ++k) {
-      std::vector<std::string> first;
-      first.reserve(shown);
-      for (std::size_t m = 0; m < shown; ++m) first.emplace_back(group.variable_value(k, m));
-      sample.variable_values.emplace_back(make_id("var_", k), std::move(first));
-    }
-    out.samples.push_back(std::move(sample));
+    if (sample.line_numbers.size() == kSampleLineNumbers) break;
   }
-  out.line_ranges = std::move(group.line_ranges);
+  const std::size_t variables = text.variables;
+  if (variables > 0) {
+    const std::size_t shown = std::min(extractor.kept_count(g), kSampleValues);
+    sample.variable_values.reserve(variables);
+    for (std::size_t k = 0; k < variables; ++k) {
+      sample.variable_values.emplace_back(make_id("var_", k), std::vector<std::string>()).second.reserve(shown);
+    }
+    for (std::size_t m = 0; m < shown; ++m) {
+      const std::span<const std::string_view> texts = extractor.kept_texts(g, m, variables);
+      for (std::size_t k = 0; k < variables; ++k) sample.variable_values[k].second.emplace_back(texts[k]);
+    }
+  }
   return out;
+}
+
+// The positions of the first `n` groups by member count, largest first; ties
+// in creation order. Fewer than all are picked with a heap of the best so
+// far, with no list of every group.
+std::vector<std::uint32_t> ranked_groups(const TemplateExtractor& extractor, std::size_t n) {
+  const auto before = [&extractor](std::uint32_t a, std::uint32_t b) {
+    const std::uint64_t ca = extractor.count(a);
+    const std::uint64_t cb = extractor.count(b);
+    return ca != cb ? ca > cb : a < b;
+  };
+  const auto groups = static_cast<std::uint32_t>(extractor.group_count());
+  std::vector<std::uint32_t> order;
+  if (n >= groups) {
+    // The single-member groups, most of them where groups are many, rank
+    // last in creation order: only the others are sorted.
+    order.reserve(groups);
+    for (std::uint32_t g = 0; g < groups; ++g) {
+      if (extractor.count(g) > 1) order.push_back(g);
+    }
+    std::sort(order.begin(), order.end(), before);
+    for (std::uint32_t g = 0; g < groups; ++g) {
+      if (extractor.count(g) == 1) order.push_back(g);
+    }
+    return order;
+  }
+  // A heap whose top is the last kept in rank order.
+  order.reserve(n);
+  for (std::uint32_t g = 0; g < groups && n > 0; ++g) {
+    if (order.size() < n) {
+      order.push_back(g);
+      std::push_heap(order.begin(), order.end(), before);
+    } else if (before(g, order.front())) {
+      std::pop_heap(order.begin(), order.end(), before);
+      order.back() = g;
+      std::push_heap(order.begin(), order.end(), before);
+    }
+  }
+  std::sort_heap(order.begin(), order.end(), before);
+  return order;
 }
 
 }  // namespace
 
 AnalysisOutput OutputBuilder::build_from_templates(TemplateExtractor&& extractor) && {
   const std::uint64_t total = extractor.entry_count();
-  const std::uint64_t input_bytes = extractor.content_bytes();
-  std::vector<TemplateGroup> ranked = std::move(extractor).ranked_groups();
+  const std::size_t group_count = extractor.group_count();
 
+  // Every group's share of the ratio and the summary; the single-member
+  // groups are the outliers.
+  std::uint64_t output_bytes = 0;
+  std::size_t rare = 0;
+  std::uint64_t largest = 0;
+  for (std::size_t g = 0; g < group_count; ++g) {
+    const std::uint64_t count = extractor.count(g);
+    rare += count == 1;
+    largest = std::max(largest, count);
+    output_bytes += group_output_bytes(template_key::pattern_size(extractor.shape_key(g)),
+                                       extractor.kept_member(g, 0).content_size());
+  }
+  const BudgetCut cut = grouped_budget_cut(budget, group_count, rare);
+
+  // Only the items the cut keeps are made; those priced go to the measure.
   std::vector<GroupOutput> groups;
-  groups.reserve(ranked.size());
-  for (std::size_t i = 0; i < ranked.size(); ++i) groups.push_back(group_output(ranked[i], i, total));
+  std::vector<OutlierOutput> outliers;
+  if (priced == nullptr) {
+    groups.reserve(cut.kept_first);
+    outliers.reserve(cut.kept_second);
+  }
+  const std::vector<std::uint32_t> ranked = ranked_groups(extractor, cut.kept_first);
+  const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
+  for (std::size_t i = 0; i < ranked.size(); ++i) {
+    GroupOutput group = group_output(extractor, ranges, ranked[i], i, total);
+    if (priced != nullptr) {
+      priced->add_group(group);
+    } else {
+      groups.push_back(std::move(group));
+    }
+  }
+  // The single-member groups come last in rank order, in creation order.
+  std::size_t made = 0;
+  for (std::size_t g = 0; g < group_count && made < cut.kept_second; ++g) {
+    if (extractor.count(g) != 1) continue;
+    const Entry& entry = extractor.kept_member(g, 0);
+    OutlierOutput outlier{make_id("outlier_", made++), entry.content(), entry.first_line_number(), "rare_pattern",
+                          1.0 / static_cast<double>(total)};
+    if (priced != nullptr) {
+      priced->add_outlier(outlier);
+    } else {
+      outliers.push_back(std::move(outlier));
+    }
+  }
 
-  std::vector<OutlierOutput> outliers = rare_pattern_outliers(
-      ranked, total, [](const TemplateGroup& g) { return g.count == 1 ? &g.first_members.front() : nullptr; });
-
-  const double ratio = calculate_reduction_ratio(input_bytes, groups);
-  const std::uint64_t largest = ranked.empty() ? 0 : ranked.front().count;
-  return finish_grouped(*this, "template_extraction", total, ratio, largest, std::move(groups), std::move(outliers));
+  const AnalysisSummary summary{group_count, rare, largest};
+  return finish_document(*this, "template_extraction", total, reduction_ratio(output_bytes, extractor.content_bytes()),
+                         summary, cut.applied, {AlgorithmResults::Grouped{std::move(groups), std::move(outliers)}});
 }
 
 }  // namespace morvane

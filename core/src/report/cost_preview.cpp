@@ -35,30 +35,6 @@ constexpr float NOISE_MIN_PCT = 20.0f;
 
 std::uint64_t tokens_of(std::uint64_t bytes) { return bytes / 4 + (bytes % 4 != 0); }
 
-struct FieldSize {
-  std::uint64_t bytes = 0;
-  bool numeric_offsets = false;
-};
-
-// Byte counts per field path; a path exists once any amount, even 0, was
-// added under it.
-class Measure {
- public:
-  FieldSize& add(std::string_view path, std::uint64_t bytes) {
-    auto it = sizes_.find(path);
-    if (it == sizes_.end()) it = sizes_.emplace(std::string(path), FieldSize{}).first;
-    it->second.bytes += bytes;
-    return it->second;
-  }
-  void add_if_positive(std::string_view path, std::uint64_t bytes) {
-    if (bytes > 0) add(path, bytes);
-  }
-  const std::unordered_map<std::string, FieldSize, hash::TextHash, std::equal_to<>>& sizes() const { return sizes_; }
-
- private:
-  std::unordered_map<std::string, FieldSize, hash::TextHash, std::equal_to<>> sizes_;
-};
-
 std::uint64_t total_length(const std::vector<std::string>& texts) {
   std::uint64_t n = 0;
   for (const std::string& t : texts) n += t.size();
@@ -79,35 +55,30 @@ bool is_numeric_offsets(std::string_view value) {
   return std::all_of(v.begin() + 1, v.end() - 1, [](char c) { return (c >= '0' && c <= '9') || c == ',' || c == ' '; });
 }
 
-void measure(const AlgorithmResults::Grouped& r, Measure& m) {
-  for (const GroupOutput& g : r.groups) {
-    m.add("pattern", g.pattern.size());
-    for (const SampleEntry& s : g.samples) {
-      m.add("content", s.content.size());
-      for (const auto& [key, values] : s.variable_values) m.add(key, total_length(values));
-    }
-  }
-  m.add_if_positive(OUTLIERS, content_length(r.outliers));
+void measure(const AlgorithmResults::Grouped& r, CostMeasure& m) {
+  for (const GroupOutput& g : r.groups) m.add_group(g);
+  for (const OutlierOutput& o : r.outliers) m.add_outlier(o);
+  m.add_if_positive(OUTLIERS, m.outlier_bytes());
 }
 
-void measure(const AlgorithmResults::OutlierFocused& r, Measure& m) {
+void measure(const AlgorithmResults::OutlierFocused& r, CostMeasure& m) {
   m.add_if_positive("common_features", total_length(r.baseline.common_features));
   m.add_if_positive("content", content_length(r.outliers));
 }
 
-void measure(const AlgorithmResults::SchemaGrouped& r, Measure& m) {
+void measure(const AlgorithmResults::SchemaGrouped& r, CostMeasure& m) {
   for (const SchemaGroupOutput& g : r.schemas)
     for (const auto& [key, values] : g.sample_values) m.add(key, total_length(values));
   m.add_if_positive(OUTLIERS, content_length(r.outliers));
 }
 
-void measure(const AlgorithmResults::PathGrouped& r, Measure& m) {
+void measure(const AlgorithmResults::PathGrouped& r, CostMeasure& m) {
   std::string path;
   for (const PathPatternOutput& p : r.patterns) {
     const std::string_view first = p.paths.empty() ? std::string_view("$") : p.paths.front();
     for (const auto& [key, values] : p.sample_values) {
       path.assign(first).append(".").append(key);
-      FieldSize& size = m.add(path, total_length(values));
+      CostMeasure::FieldSize& size = m.add(path, total_length(values));
       if (!values.empty() && std::all_of(values.begin(), values.end(), is_numeric_offsets)) size.numeric_offsets = true;
     }
   }
@@ -173,8 +144,22 @@ std::optional<std::string> path_to_del_arg(std::string_view path) {
   return arg;
 }
 
-CostPreviewOutput cost_preview(const AnalysisOutput& output) {
-  Measure m;
+CostMeasure::FieldSize& CostMeasure::add(std::string_view path, std::uint64_t bytes) {
+  auto it = sizes_.find(path);
+  if (it == sizes_.end()) it = sizes_.emplace(std::string(path), FieldSize{}).first;
+  it->second.bytes += bytes;
+  return it->second;
+}
+
+void CostMeasure::add_group(const GroupOutput& group) {
+  add("pattern", group.pattern.size());
+  for (const SampleEntry& s : group.samples) {
+    add("content", s.content.size());
+    for (const auto& [key, values] : s.variable_values) add(key, total_length(values));
+  }
+}
+
+CostPreviewOutput cost_preview(const AnalysisOutput& output, CostMeasure m) {
   std::visit([&](const auto& layout) { measure(layout, m); }, output.results.layout);
 
   std::uint64_t total = 0;

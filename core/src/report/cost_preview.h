@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include <functional>
+#include <unordered_map>
+
+#include "base/hash.h"
 #include "report/document.h"
 
 namespace morvane {
@@ -33,8 +37,38 @@ struct CostPreviewOutput {
   std::string to_markdown() const;
 };
 
-// Prices the document. Every document, however empty, gives a report.
-CostPreviewOutput cost_preview(const AnalysisOutput& output);
+// The bytes of the priced texts by field path, added up item by item; a
+// path exists once any amount, even 0, was added under it. A build can price
+// the items of a grouped document here as it makes them and keep none of
+// them (OutputBuilder::priced).
+class CostMeasure {
+ public:
+  struct FieldSize {
+    std::uint64_t bytes = 0;
+    bool numeric_offsets = false;
+  };
+  using Sizes = std::unordered_map<std::string, FieldSize, hash::TextHash, std::equal_to<>>;
+
+  FieldSize& add(std::string_view path, std::uint64_t bytes);
+  void add_if_positive(std::string_view path, std::uint64_t bytes) {
+    if (bytes > 0) add(path, bytes);
+  }
+  // A group of the grouped layout, and an outlier, whose contents are
+  // summed under one pseudo-field added once they are all in.
+  void add_group(const GroupOutput& group);
+  void add_outlier(const OutlierOutput& outlier) { outlier_bytes_ += outlier.content.size(); }
+  std::uint64_t outlier_bytes() const { return outlier_bytes_; }
+
+  const Sizes& sizes() const { return sizes_; }
+
+ private:
+  Sizes sizes_;
+  std::uint64_t outlier_bytes_ = 0;
+};
+
+// Prices the document, beside the items already in `priced` that a build
+// left out of it. Every document, however empty, gives a report.
+CostPreviewOutput cost_preview(const AnalysisOutput& output, CostMeasure priced = {});
 
 // The argument of a `del` stage that removes the field (or the whole inner
 // array holding it) from each element of the top-level array: ".user.email"

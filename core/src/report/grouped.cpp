@@ -16,8 +16,9 @@ double calculate_reduction_ratio(std::uint64_t input_bytes, const std::vector<Gr
   if (input_bytes == 0) return 0.0;
   std::uint64_t output = 0;
   for (const GroupOutput& g : groups) {
-    output += g.pattern.size() + 8;
-    for (const SampleEntry& s : g.samples) output += s.content.size();
+    std::uint64_t sample_bytes = 0;
+    for (const SampleEntry& s : g.samples) sample_bytes += s.content.size();
+    output += group_output_bytes(g.pattern.size(), sample_bytes);
   }
   return static_cast<double>(output) / static_cast<double>(input_bytes);
 }

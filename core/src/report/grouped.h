@@ -18,6 +18,10 @@ std::uint64_t content_bytes(const std::vector<Entry>& entries);
 // per group, of its pattern's bytes, its samples' content bytes and 8, over
 // `input_bytes`, the entries' content bytes. 0.0 without input bytes.
 double calculate_reduction_ratio(std::uint64_t input_bytes, const std::vector<GroupOutput>& groups);
+// One group's share of that sum, for a build that adds it up as it goes.
+inline std::uint64_t group_output_bytes(std::uint64_t pattern_bytes, std::uint64_t sample_content_bytes) {
+  return pattern_bytes + sample_content_bytes + 8;
+}
 
 // The outliers of the template and cluster builds: for every group of
 // exactly one member, in group order, "outlier_<n>" with that entry's text

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "input/entry_parser.h"
 #include "testing/line_entries.h"
 #include "testing/pattern_words.h"
 #include "testing/shared_data.h"
+#include "words/tokenizer.h"
 
 namespace morvane {
 namespace {
@@ -33,23 +36,43 @@ class LineEntries {
 // A group as text: "pattern | 1 2 | var_0: 42 7", with its members' line
 // numbers and its kept members' texts, and its count where the numbers do
 // not give it.
-std::string show(const TemplateGroup& g) {
-  std::string out = g.template_.pattern + " |";
+std::string show(std::string_view pattern, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges,
+                 std::uint64_t count, std::size_t variables, std::size_t kept,
+                 const std::vector<std::string_view>& texts) {
+  std::string out = std::string(pattern) + " |";
   std::uint64_t numbers = 0;
-  for (const auto& [first, last] : g.line_ranges) {
+  for (const auto& [first, last] : ranges) {
     for (std::uint64_t n = first; n <= last; ++n, ++numbers) out += " " + std::to_string(n);
   }
-  if (numbers != g.count) out += " (count " + std::to_string(g.count) + ")";
-  for (std::size_t k = 0; k < g.variable_count(); ++k) {
+  if (numbers != count) out += " (count " + std::to_string(count) + ")";
+  for (std::size_t k = 0; k < variables; ++k) {
     out += " | var_" + std::to_string(k) + ":";
-    for (std::size_t m = 0; m < g.first_members.size(); ++m) out += " " + std::string(g.variable_value(k, m));
+    for (std::size_t m = 0; m < kept; ++m) out += " " + std::string(texts[m * variables + k]);
   }
   return out;
 }
 
+// The kept members' texts at the variables, member by member.
+std::vector<std::string_view> kept_texts(const TemplateExtractor& extractor, std::size_t g) {
+  const std::size_t variables = template_key::read(extractor.shape_key(g)).variables;
+  std::vector<std::string_view> texts;
+  for (std::size_t m = 0; m < extractor.kept_count(g); ++m) {
+    const std::span<const std::string_view> member = extractor.kept_texts(g, m, variables);
+    texts.insert(texts.end(), member.begin(), member.end());
+  }
+  return texts;
+}
+
+std::string show(const TemplateExtractor& extractor, const TemplateExtractor::LineRanges& ranges, std::size_t g) {
+  const TemplateText text = template_key::read(extractor.shape_key(g));
+  return show(text.pattern, ranges.of(g), extractor.count(g), text.variables, extractor.kept_count(g),
+              kept_texts(extractor, g));
+}
+
 std::vector<std::string> show_groups(const TemplateExtractor& extractor) {
+  const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
   std::vector<std::string> out;
-  for (const TemplateGroup& g : extractor.groups()) out.push_back(show(g));
+  for (std::size_t g = 0; g < extractor.group_count(); ++g) out.push_back(show(extractor, ranges, g));
   return out;
 }
 
@@ -113,17 +136,19 @@ TEST(TemplateExtractor, OnlyTheFirstLineOfABlockEntryCounts) {
                 "<DATE> <TIME> start | 1 3 | var_0: 2024-01-01 2024-01-02 | var_1: 10:00:00 11:00:00"}));
 }
 
-TEST(TemplateExtractor, RanksGroupsByCountKeepingCreationOrderForTies) {
-  // Groups created with counts 1, 3, 3 and 2.
+TEST(TemplateExtractor, NumbersGroupsInCreationOrder) {
+  // Groups created with counts 1, 3, 3 and 2 (the build ranks them).
   const LineEntries input({"a", "b", "c", "b", "c", "d", "b", "c", "d"});
   TemplateExtractor extractor;
   extractor.process(input.entries());
   std::vector<std::string> ranked;
-  for (const TemplateGroup& g : std::move(extractor).ranked_groups()) ranked.push_back(g.template_.pattern);
-  EXPECT_EQ(ranked, (std::vector<std::string>{"b", "c", "d", "a"}));
+  for (std::size_t g = 0; g < extractor.group_count(); ++g) {
+    ranked.push_back(template_key::read(extractor.shape_key(g)).pattern + std::to_string(extractor.count(g)));
+  }
+  EXPECT_EQ(ranked, (std::vector<std::string>{"a1", "b3", "c3", "d2"}));
 }
 
-TEST(TemplateGroup, NameTakesUpToFiveMeaningfulLiterals) {
+TEST(TemplateKey, NameTakesUpToFiveMeaningfulLiterals) {
   struct Case {
     std::string line;
     std::string name;
@@ -141,14 +166,92 @@ TEST(TemplateGroup, NameTakesUpToFiveMeaningfulLiterals) {
     const LineEntries input({c.line});
     TemplateExtractor extractor;
     extractor.process(input.entries());
-    ASSERT_EQ(extractor.groups().size(), 1u);
-    EXPECT_EQ(extractor.groups()[0].derive_name(), c.name) << c.line;
+    ASSERT_EQ(extractor.group_count(), 1u);
+    EXPECT_EQ(template_key::read(extractor.shape_key(0)).name, c.name) << c.line;
   }
+}
+
+// The plain algorithm: a template as a list of positions, each a literal
+// text or a variable kind, and a scan of the groups so far for the first
+// whose template matches; each group keeps every member and value.
+struct Template {
+  std::vector<std::variant<std::string, TokenKind>> positions;  // a literal's text or a variable's kind
+
+  static bool is_variable(TokenKind kind) { return kind != TokenKind::Word && kind < TokenKind::Whitespace; }
+  static std::string literal_text(const Token& t) {
+    return t.kind == TokenKind::Whitespace ? std::string(" ") : std::string(t.text);
+  }
+  static Template from_tokens(const std::vector<Token>& tokens) {
+    Template t;
+    for (const Token& token : tokens) {
+      if (is_variable(token.kind)) {
+        t.positions.emplace_back(token.kind);
+      } else {
+        t.positions.emplace_back(literal_text(token));
+      }
+    }
+    return t;
+  }
+  std::string pattern() const {
+    static const std::map<TokenKind, std::string> placeholders = {
+        {TokenKind::Number, "<NUM>"},    {TokenKind::Timestamp, "<TIME>"},    {TokenKind::Date, "<DATE>"},
+        {TokenKind::Identifier, "<ID>"}, {TokenKind::Duration, "<DURATION>"}, {TokenKind::IpAddress, "<IP>"},
+    };
+    std::string out;
+    for (const auto& p : positions) {
+      out +=
+          std::holds_alternative<std::string>(p) ? std::get<std::string>(p) : placeholders.at(std::get<TokenKind>(p));
+    }
+    return out;
+  }
+  bool matches(const std::vector<Token>& line) const {
+    if (line.size() != positions.size()) return false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const Token& token = line[i];
+      if (const auto* kind = std::get_if<TokenKind>(&positions[i])) {
+        if (token.kind != *kind) return false;
+      } else if (is_variable(token.kind) || std::get<std::string>(positions[i]) != literal_text(token)) {
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+struct PlainGroup {
+  Template t;
+  std::vector<Entry> members;
+  std::vector<std::vector<std::string_view>> values;  // per member: its texts at the variables
+
+  // The members' first line numbers as runs of consecutive numbers.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges() const {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    for (const Entry& e : members) {
+      const std::uint64_t n = e.first_line_number();
+      if (!ranges.empty() && n == ranges.back().second + 1) {
+        ranges.back().second = n;
+      } else {
+        ranges.emplace_back(n, n);
+      }
+    }
+    return ranges;
+  }
+  std::size_t variable_count() const {
+    return static_cast<std::size_t>(
+        std::count_if(t.positions.begin(), t.positions.end(), [](const auto& p) { return p.index() == 1; }));
+  }
+};
+
+std::string show(const PlainGroup& g) {
+  std::vector<std::string_view> texts;
+  const std::size_t kept = std::min(g.members.size(), TemplateExtractor::kKeptMembers);
+  for (std::size_t m = 0; m < kept; ++m) texts.insert(texts.end(), g.values[m].begin(), g.values[m].end());
+  return show(g.t.pattern(), g.line_ranges(), g.members.size(), g.variable_count(), kept, texts);
 }
 
 TEST(Template, MatchesExactlyTheTokenListsItWasMadeFrom) {
   const Template t = Template::from_tokens(Tokenizer::tokenize("id 42 (x)\tdone"));
-  EXPECT_EQ(t.pattern, "id <NUM> (x) done");
+  EXPECT_EQ(t.pattern(), "id <NUM> (x) done");
   struct Case {
     std::string line;
     bool matches;
@@ -183,23 +286,23 @@ std::vector<std::string_view> variable_texts(const std::vector<Token>& tokens) {
 
 // The groups by a scan of the groups so far for the first whose template
 // matches.
-std::vector<TemplateGroup> first_fit_groups(const std::vector<Entry>& entries) {
-  std::vector<TemplateGroup> plain;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::vector<Token> tokens = Tokenizer::tokenize(entries[i].line(0));
-    TemplateGroup* match = nullptr;
-    for (TemplateGroup& g : plain) {
-      if (g.template_.matches(tokens)) {
+std::vector<PlainGroup> first_fit_groups(const std::vector<Entry>& entries) {
+  std::vector<PlainGroup> plain;
+  for (const Entry& entry : entries) {
+    const std::vector<Token> tokens = Tokenizer::tokenize(entry.line(0));
+    PlainGroup* match = nullptr;
+    for (PlainGroup& g : plain) {
+      if (g.t.matches(tokens)) {
         match = &g;
         break;
       }
     }
     if (match == nullptr) {
-      plain.emplace_back();
-      plain.back().template_ = Template::from_tokens(tokens);
+      plain.emplace_back().t = Template::from_tokens(tokens);
       match = &plain.back();
     }
-    match->add_member(entries[i], variable_texts(tokens));
+    match->members.push_back(entry);
+    match->values.push_back(variable_texts(tokens));
   }
   return plain;
 }
@@ -219,13 +322,16 @@ TEST(TemplateExtractor, ShapeLookupGivesTheSameGroupsAsTheFirstFitScan) {
     for (int i = 0; i < c.lines; ++i)
       lines.push_back(i % 4 == 0 ? testing::random_line(rng) : random_template_line(rng));
     const LineEntries input(std::move(lines));
-    const std::vector<TemplateGroup> plain = first_fit_groups(input.entries());
+    const std::vector<PlainGroup> plain = first_fit_groups(input.entries());
     TemplateExtractor extractor;
     extractor.shape_hash_mask = c.hash_mask;
     extractor.process(input.entries());
-    ASSERT_EQ(extractor.groups().size(), plain.size()) << c.hash_mask;
-    for (std::size_t g = 0; g < plain.size(); ++g)
-      ASSERT_EQ(show(extractor.groups()[g]), show(plain[g])) << c.hash_mask;
+    ASSERT_EQ(extractor.group_count(), plain.size()) << c.hash_mask;
+    const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
+    for (std::size_t g = 0; g < plain.size(); ++g) {
+      ASSERT_EQ(show(extractor, ranges, g), show(plain[g])) << c.hash_mask;
+      ASSERT_EQ(ranges.of(g), plain[g].line_ranges()) << c.hash_mask;
+    }
   }
 }
 
@@ -249,16 +355,20 @@ TEST(TemplateExtractor, EqualLinesGiveTheSameGroupsAsTheFirstFitScanWithTextsInT
   };
   for (const std::string& text : texts) {
     const std::vector<Entry> entries = EntryParser(ParseMode::Line).parse(text);
-    const std::vector<TemplateGroup> plain = first_fit_groups(entries);
+    const std::vector<PlainGroup> plain = first_fit_groups(entries);
     TemplateExtractor extractor;
     extractor.process(entries);
-    ASSERT_EQ(extractor.groups().size(), plain.size()) << text;
+    ASSERT_EQ(extractor.group_count(), plain.size()) << text;
+    const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
     for (std::size_t g = 0; g < plain.size(); ++g) {
-      const TemplateGroup& group = extractor.groups()[g];
-      ASSERT_EQ(show(group), show(plain[g])) << text;
-      for (std::size_t m = 0; m < group.first_members.size(); ++m) {
-        for (std::size_t k = 0; k < group.variable_count(); ++k) {
-          EXPECT_EQ(group.variable_value(k, m).data(), plain[g].variable_value(k, m).data()) << text;
+      ASSERT_EQ(show(extractor, ranges, g), show(plain[g])) << text;
+      EXPECT_EQ(ranges.of(g), plain[g].line_ranges()) << text;
+      const std::vector<std::string_view> texts = kept_texts(extractor, g);
+      const std::size_t variables = plain[g].variable_count();
+      for (std::size_t m = 0; m < extractor.kept_count(g); ++m) {
+        EXPECT_EQ(extractor.kept_member(g, m).content(), plain[g].members[m].content()) << text;
+        for (std::size_t k = 0; k < variables; ++k) {
+          EXPECT_EQ(texts[m * variables + k].data(), plain[g].values[m][k].data()) << text;
         }
       }
     }
@@ -275,22 +385,30 @@ TEST(TemplateExtractor, AccountsForEveryEntryOfTheLogsOnceWithItsValues) {
     extractor.process(entries);
     EXPECT_EQ(extractor.entry_count(), entries.size()) << file;
     std::vector<int> seen(entries.size());
-    for (const TemplateGroup& g : extractor.groups()) {
+    const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
+    for (std::size_t g = 0; g < extractor.group_count(); ++g) {
+      const TemplateText read = template_key::read(extractor.shape_key(g));
+      const std::size_t variables = read.variables;
+      const std::vector<std::string_view> texts = kept_texts(extractor, g);
       std::uint64_t members = 0;
-      for (const auto& [first, last] : g.line_ranges) {
+      for (const auto& [first, last] : ranges.of(g)) {
         for (std::uint64_t n = first; n <= last; ++n, ++members) {
           ++seen[n - 1];
           const std::vector<Token> tokens = Tokenizer::tokenize(entries[n - 1].line(0));
-          ASSERT_TRUE(g.template_.matches(tokens)) << file << " " << n;
-          if (members >= g.first_members.size()) continue;
-          ASSERT_EQ(g.first_members[members].first_line_number(), n) << file;
-          for (std::size_t k = 0; k < g.variable_count(); ++k) {
-            ASSERT_EQ(g.variable_value(k, members), tokens[g.template_.variable_positions[k]].text) << file << " " << n;
+          const Template plain = Template::from_tokens(tokens);
+          ASSERT_EQ(plain.pattern(), read.pattern) << file << " " << n;
+          ASSERT_EQ(template_key::pattern_size(extractor.shape_key(g)), read.pattern.size()) << file;
+          if (members >= extractor.kept_count(g)) continue;
+          ASSERT_EQ(extractor.kept_member(g, members).first_line_number(), n) << file;
+          const std::vector<std::string_view> values = variable_texts(tokens);
+          ASSERT_EQ(values.size(), variables) << file;
+          for (std::size_t k = 0; k < variables; ++k) {
+            ASSERT_EQ(texts[members * variables + k], values[k]) << file << " " << n;
           }
         }
       }
-      EXPECT_EQ(members, g.count) << file;
-      EXPECT_EQ(g.first_members.size(), std::min<std::uint64_t>(g.count, TemplateGroup::kKeptMembers)) << file;
+      EXPECT_EQ(members, extractor.count(g)) << file;
+      EXPECT_EQ(extractor.kept_count(g), std::min<std::uint64_t>(members, TemplateExtractor::kKeptMembers)) << file;
     }
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(entries.size())) << file;
   }
@@ -312,11 +430,10 @@ TEST(TemplateExtractor, TakesTheTextAsTheParserCutsItWithoutAListOfEntries) {
       TemplateExtractor streamed;
       streamed.process(text, *parser);
       EXPECT_EQ(show_groups(streamed), show_groups(listed)) << file;
-      for (std::size_t g = 0; g < listed.groups().size() && g < streamed.groups().size(); ++g) {
-        const auto& kept = listed.groups()[g].first_members;
-        ASSERT_EQ(streamed.groups()[g].first_members.size(), kept.size()) << file;
-        for (std::size_t m = 0; m < kept.size(); ++m) {
-          EXPECT_EQ(streamed.groups()[g].first_members[m].content(), kept[m].content()) << file;
+      for (std::size_t g = 0; g < listed.group_count() && g < streamed.group_count(); ++g) {
+        ASSERT_EQ(streamed.kept_count(g), listed.kept_count(g)) << file;
+        for (std::size_t m = 0; m < listed.kept_count(g); ++m) {
+          EXPECT_EQ(streamed.kept_member(g, m).content(), listed.kept_member(g, m).content()) << file;
         }
       }
       EXPECT_EQ(streamed.entry_count(), listed.entry_count()) << file;

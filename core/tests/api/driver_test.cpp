@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 #include "morvane/morvane.h"
+#include "report/cost_preview.h"
 #include "report/document_json.h"
 
 namespace morvane {
@@ -77,6 +78,21 @@ TEST(Driver, TopAndLabelActInThatOrderWhateverTheStageOrder) {
   ASSERT_EQ(schemas.size(), 2u);
   EXPECT_EQ(schemas[0].name, "n1");
   EXPECT_EQ(a.value().metadata.budget_applied, std::optional<bool>(true));
+}
+
+TEST(Driver, CostPreviewPricesTheDocumentItWouldBuild) {
+  // The template road prices its items as it makes them, save under top.
+  const std::string_view lines = "user 42 logged in\nuser 7 logged in\ndisk full\nid 5 at 10:00:00\n";
+  for (const std::optional<std::string>& pipeline :
+       {std::optional<std::string>(), std::optional<std::string>("patterns | top(1)"),
+        std::optional<std::string>("outliers")}) {
+    const ProcessOptions options = options_for(LINE, pipeline);
+    auto preview = cost_preview_of(lines, options);
+    auto output = process_to_output(lines, options, std::nullopt);
+    ASSERT_TRUE(preview.ok() && output.ok());
+    EXPECT_EQ(to_json(preview.value()), to_json(cost_preview(output.value()))) << pipeline.value_or("(none)");
+  }
+  EXPECT_EQ(cost_preview_of("", options_for(LINE)).error(), "Input is empty");
 }
 
 }  // namespace

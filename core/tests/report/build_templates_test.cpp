@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "analyses/templates.h"
+#include "report/budget.h"
 #include "report/build.h"
+#include "report/cost_preview.h"
 #include "report/document_json.h"
 #include "testing/line_entries.h"
 
@@ -27,11 +29,12 @@ class Input {
   Input& operator=(const Input&) = delete;
 
   // The document of the template build over these entries.
-  AnalysisOutput build(std::optional<std::uint64_t> budget = std::nullopt) const {
+  AnalysisOutput build(std::optional<std::uint64_t> budget = std::nullopt, CostMeasure* priced = nullptr) const {
     TemplateExtractor extractor;
     extractor.process(entries_);
     OutputBuilder builder;
     builder.budget = budget;
+    builder.priced = priced;
     return std::move(builder).build_from_templates(std::move(extractor));
   }
 
@@ -182,6 +185,36 @@ TEST(BuildFromTemplates, SummaryAndRatioAreTakenBeforeTheBudgetCut) {
   EXPECT_EQ(roomy.metadata.budget_applied, std::optional<bool>(false));
   EXPECT_EQ(grouped(roomy).outliers.size(), 3u);
   EXPECT_NE(to_json(roomy).find("\"budget_lines\": 1000,\n    \"budget_applied\": false"), std::string::npos);
+}
+
+TEST(BuildFromTemplates, MakesOnlyTheItemsTheBudgetKeepsAsTheCutOfTheWholeDocument) {
+  // Groups created with counts 1, 3, 3, 2, 1 and 1: ranked b c d a e f, with
+  // the outliers a e f; every budget from nothing to room for all.
+  const Input input({{"a"}, {"b"}, {"c"}, {"b"}, {"c"}, {"d"}, {"b"}, {"c"}, {"d"}, {"e"}, {"f"}});
+  const AnalysisOutput whole = input.build();
+  std::vector<std::string> ranked;
+  for (const GroupOutput& g : grouped(whole).groups) ranked.push_back(g.pattern);
+  EXPECT_EQ(ranked, (std::vector<std::string>{"b", "c", "d", "a", "e", "f"}));
+  for (std::uint64_t budget = 0; budget <= 6 + 15 * 6 + 9 * 3 + 1; ++budget) {
+    AnalysisOutput cut = input.build();
+    auto& layout = std::get<AlgorithmResults::Grouped>(cut.results.layout);
+    cut.metadata.budget_lines = budget;
+    cut.metadata.budget_applied = apply_grouped_budget(budget, layout.groups, layout.outliers);
+    EXPECT_EQ(to_json(input.build(budget)), to_json(cut)) << budget;
+  }
+}
+
+TEST(BuildFromTemplates, PricedItemsCostWhatTheWholeDocumentCosts) {
+  const Input input({{"user 42 logged in", "more"}, {"user 7 logged in"}, {"disk full"}, {"x"}, {""}});
+  for (const std::optional<std::uint64_t> budget : {std::optional<std::uint64_t>(), std::optional<std::uint64_t>(30)}) {
+    CostMeasure priced;
+    const AnalysisOutput left = input.build(budget, &priced);
+    EXPECT_TRUE(grouped(left).groups.empty());
+    EXPECT_TRUE(grouped(left).outliers.empty());
+    const AnalysisOutput whole = input.build(budget);
+    EXPECT_EQ(left.summary.unique_patterns, whole.summary.unique_patterns);
+    EXPECT_EQ(to_json(cost_preview(left, std::move(priced))), to_json(cost_preview(whole)));
+  }
 }
 
 }  // namespace
