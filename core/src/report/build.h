@@ -24,7 +24,7 @@ class TemplateExtractor;
 class EditDistanceClusterer;
 class NgramOutlierDetector;
 class SubtreeFinder;
-struct SchemaCluster;
+class SchemaClusterer;
 
 // The input of one build. Each build operation consumes the builder
 // (call it on an rvalue: std::move(builder).build_from_...).
@@ -42,8 +42,8 @@ struct OutputBuilder {
                                               const std::vector<std::size_t>& ungrouped,
                                               const std::vector<Entry>& entries) &&;
   AnalysisOutput build_from_ngrams(const NgramOutlierDetector& detector) &&;
-  AnalysisOutput build_from_schemas(const std::vector<SchemaCluster>& clusters,
-                                    const std::vector<json::Value>& values) &&;
+  // `clusterer` ran over `values`.
+  AnalysisOutput build_from_schemas(const SchemaClusterer& clusterer, const std::vector<json::Value>& values) &&;
   // `values` are the elements of the root array that `finder` ran over.
   AnalysisOutput build_from_subtree(const SubtreeFinder& finder, std::span<const json::Value> values) &&;
 };
