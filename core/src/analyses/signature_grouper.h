@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -123,18 +124,21 @@ class SignatureGrouper {
   std::size_t depth_;
   bool memoise_;  // false when no two objects can share a group
 
-  std::vector<Shape> shapes_;
+  // The records that grow one by one are held in blocks, which grow
+  // without a copy of all: a vector's doubling would leave up to half
+  // of its room unused and hold the old block beside the new meanwhile.
+  std::deque<Shape> shapes_;
   IdTable shape_ids_;  // by the hash of the signature
 
-  std::vector<std::uint32_t> group_shape_;
+  std::deque<std::uint32_t> group_shape_;
   std::optional<std::size_t> first_empty_group_;
-  std::vector<Key> keys_;  // by key id
+  std::deque<Key> keys_;  // by key id
   IdTable key_ids_;
   // Per group: the tokens of its founding signature, ascending, laid out
   // group after group.
   std::vector<std::uint64_t> group_tokens_;
-  std::vector<std::uint32_t> group_token_start_;
-  std::vector<Posting> postings_;
+  std::deque<std::uint32_t> group_token_start_;
+  std::deque<Posting> postings_;
   std::vector<std::uint32_t> candidates_;  // scratch of choose_group
 };
 

@@ -120,7 +120,7 @@ void SubtreeFinder::find(Walk walk) {
   // gains a second member holds its index into `forming` in place of its
   // path and no object, and is dropped from the list at the end. So the
   // groups cost no more than the singletons they may be.
-  std::vector<Singleton>& groups = singletons;
+  std::deque<Singleton>& groups = singletons;
   std::vector<Forming> forming;
   // (forming index, path id) pairs already in `path_ids`.
   std::unordered_set<std::uint64_t> forming_paths;

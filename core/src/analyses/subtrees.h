@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <utility>
@@ -49,12 +50,12 @@ class SubtreeFinder {
   std::vector<SubtreePattern> patterns;
   // The objects that formed a group alone, in document order, each with the
   // id of its path: a few words each, for documents where most objects
-  // have keys of their own.
+  // have keys of their own, held in blocks that grow without a copy.
   struct Singleton {
     std::uint32_t path;  // into path_names
     const json::Value* object;
   };
-  std::vector<Singleton> singletons;
+  std::deque<Singleton> singletons;
   // The distinct paths of all objects, by id.
   std::vector<std::string> path_names;
   // The least similarity at which an object joins a group (inclusive).
