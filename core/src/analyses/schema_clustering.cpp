@@ -24,18 +24,21 @@ bool same_keys(std::span<const json::Member> a, std::span<const json::Member> b)
 void SchemaClusterer::process(std::span<const json::Value> values) {
   values_ = values;
   json::checked_size(values.size());  // positions are 32-bit
-  // Each value's group in creation order, then each group's size.
+  // Each value's group in creation order, then each group's size, counted
+  // once the grouper is gone.
   std::vector<std::uint32_t> group_of(values.size(), kNoCluster);
-  std::vector<std::uint32_t> sizes;
+  std::size_t group_count = 0;
   {
     SignatureGrouper grouper(threshold, depth);
     for (std::size_t position = 0; position < values.size(); ++position) {
-      if (!values[position].is_object()) continue;
-      const std::size_t group = grouper.place(values[position]).group;
-      if (group == sizes.size()) sizes.push_back(0);
-      ++sizes[group];
-      group_of[position] = static_cast<std::uint32_t>(group);
+      if (values[position].is_object())
+        group_of[position] = static_cast<std::uint32_t>(grouper.place(values[position]).group);
     }
+    group_count = grouper.group_count();
+  }
+  std::vector<std::uint32_t> sizes(group_count, 0);
+  for (std::uint32_t group : group_of) {
+    if (group != kNoCluster) ++sizes[group];
   }
   // Largest first, equal sizes in group order; then the members of each
   // cluster laid out in that order, ascending.

@@ -8,8 +8,9 @@
 namespace morvane {
 namespace {
 
-// A (key, kind) token is key id * kTypeSlots + kind.
-constexpr std::size_t kTypeSlots = 8;
+// A (key, kind) token is key id * kTypeSlots + kind, in 32 bits: so many
+// distinct keys take more text than a JSON value may hold.
+constexpr std::uint32_t kTypeSlots = 8;
 
 // A fixed bijection of the token ids, that orders the prefix tokens apart
 // from the order in which keys were first met.
@@ -102,17 +103,18 @@ SignatureGrouper::Tokens SignatureGrouper::tokens_of(std::span<const json::Membe
     const auto hash = static_cast<std::uint32_t>(hash::text(key));
     std::uint32_t id = key_ids_.find(hash, short_hash, [&](std::uint32_t k) { return keys_[k].text->view() == key; });
     if (id == kNoId) {
-      id = json::checked_size(keys_.size());
+      json::checked_size((keys_.size() + 1) * kTypeSlots - 1);  // its largest token
+      id = static_cast<std::uint32_t>(keys_.size());
       keys_.push_back({&member.key, hash, kNoId});
       key_ids_.insert(hash, id, short_hash);
     }
-    tokens.sorted.push_back(std::uint64_t{id} * kTypeSlots + static_cast<std::size_t>(json_type_of(member.value)));
+    tokens.sorted.push_back(id * kTypeSlots + static_cast<std::uint32_t>(json_type_of(member.value)));
   }
   std::sort(tokens.sorted.begin(), tokens.sorted.end());
   // A pseudo-random but fixed order spreads common keys over the prefixes.
   tokens.prefix = tokens.sorted;
   std::sort(tokens.prefix.begin(), tokens.prefix.end(),
-            [](std::uint64_t a, std::uint64_t b) { return scramble(a) < scramble(b); });
+            [](std::uint32_t a, std::uint32_t b) { return scramble(a) < scramble(b); });
   const double count = static_cast<double>(n);
   std::size_t overlap = std::min<std::size_t>(n, static_cast<std::size_t>(std::ceil(threshold_ * count)));
   overlap = std::max<std::size_t>(overlap, 1);
@@ -130,18 +132,18 @@ std::size_t SignatureGrouper::choose_group(const SchemaSignature& signature, con
   if (signature.members().empty()) return first_empty_group_.value_or(none);
 
   candidates_.clear();
-  for (std::uint64_t token : tokens.prefix) {
+  for (std::uint32_t token : tokens.prefix) {
     for (std::uint32_t p = keys_[token / kTypeSlots].postings; p != kNoId; p = postings_[p].next) {
       candidates_.push_back(postings_[p].group);
     }
   }
   std::sort(candidates_.begin(), candidates_.end());
   candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
-  const std::vector<std::uint64_t>& mine = tokens.sorted;
+  const std::vector<std::uint32_t>& mine = tokens.sorted;
   for (std::uint32_t g : candidates_) {
     // Shared keys, and shared keys of the same kind, by a merge of the token
     // lists: similarity <= same_kind / union, exactly equal at depth 0.
-    const std::uint64_t* theirs = group_tokens_.data() + group_token_start_[g];
+    const std::uint32_t* theirs = group_tokens_.data() + group_token_start_[g];
     const std::size_t their_count = group_token_start_[g + 1] - group_token_start_[g];
     // At most the smaller key set is shared, over a union of at least the
     // larger one: a bound that needs no merge.
@@ -152,7 +154,7 @@ std::size_t SignatureGrouper::choose_group(const SchemaSignature& signature, con
     }
     std::size_t i = 0, j = 0, shared = 0, same_kind = 0;
     while (i < mine.size() && j < their_count) {
-      const std::uint64_t a = mine[i] / kTypeSlots, b = theirs[j] / kTypeSlots;
+      const std::uint32_t a = mine[i] / kTypeSlots, b = theirs[j] / kTypeSlots;
       if (a < b) {
         ++i;
       } else if (b < a) {
@@ -176,7 +178,7 @@ void SignatureGrouper::index_group(std::size_t group, const SchemaSignature& sig
   if (signature.members().empty() && !first_empty_group_) first_empty_group_ = group;
   group_tokens_.insert(group_tokens_.end(), tokens.sorted.begin(), tokens.sorted.end());
   group_token_start_.push_back(json::checked_size(group_tokens_.size()));
-  for (std::uint64_t token : tokens.prefix) {
+  for (std::uint32_t token : tokens.prefix) {
     std::uint32_t& head = keys_[token / kTypeSlots].postings;
     postings_.push_back({static_cast<std::uint32_t>(group), head});
     head = json::checked_size(postings_.size() - 1);

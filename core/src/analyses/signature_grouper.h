@@ -113,8 +113,8 @@ class SignatureGrouper {
   };
 
   struct Tokens {
-    std::vector<std::uint64_t> sorted;
-    std::vector<std::uint64_t> prefix;
+    std::vector<std::uint32_t> sorted;
+    std::vector<std::uint32_t> prefix;
   };
   Tokens tokens_of(std::span<const json::Member> members);
   std::size_t choose_group(const SchemaSignature& signature, const Tokens& tokens);
@@ -136,7 +136,7 @@ class SignatureGrouper {
   IdTable key_ids_;
   // Per group: the tokens of its founding signature, ascending, laid out
   // group after group.
-  std::vector<std::uint64_t> group_tokens_;
+  std::vector<std::uint32_t> group_tokens_;
   std::deque<std::uint32_t> group_token_start_;
   std::deque<Posting> postings_;
   std::vector<std::uint32_t> candidates_;  // scratch of choose_group
