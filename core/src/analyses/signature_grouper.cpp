@@ -54,7 +54,9 @@ bool same_shape(std::span<const json::Member> a, std::span<const json::Member> b
 }  // namespace
 
 SignatureGrouper::SignatureGrouper(double threshold, std::size_t depth)
-    : threshold_(threshold), depth_(depth), memoise_(threshold <= 1.0), group_token_start_{0} {}
+    : threshold_(threshold), depth_(depth), memoise_(threshold <= 1.0) {
+  group_token_start_.push_back(0);
+}
 
 SignatureGrouper::Placement SignatureGrouper::place(const json::Value& object) {
   const std::span<const json::Member> members = *object.as_object();
@@ -134,7 +136,7 @@ std::size_t SignatureGrouper::choose_group(const SchemaSignature& signature, con
   candidates_.clear();
   for (std::uint32_t token : tokens.prefix) {
     for (std::uint32_t p = keys_[token / kTypeSlots].postings; p != kNoId; p = postings_[p].next) {
-      candidates_.push_back(postings_[p].group);
+      if (postings_[p].token == token) candidates_.push_back(postings_[p].group);
     }
   }
   std::sort(candidates_.begin(), candidates_.end());
@@ -180,7 +182,7 @@ void SignatureGrouper::index_group(std::size_t group, const SchemaSignature& sig
   group_token_start_.push_back(json::checked_size(group_tokens_.size()));
   for (std::uint32_t token : tokens.prefix) {
     std::uint32_t& head = keys_[token / kTypeSlots].postings;
-    postings_.push_back({static_cast<std::uint32_t>(group), head});
+    postings_.push_back({static_cast<std::uint32_t>(group), token, head});
     head = json::checked_size(postings_.size() - 1);
   }
 }

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -91,6 +91,28 @@ class SignatureGrouper {
     std::size_t used_ = 0;
   };
 
+  // Records in pages of a fixed size, that grow without a copy of the
+  // pages before (a vector's doubling leaves up to half of its room unused
+  // and holds the old block beside the new meanwhile), and are found by a
+  // shift and a mask.
+  template <class T>
+  class Pages {
+   public:
+    std::size_t size() const { return size_; }
+    T& operator[](std::size_t i) { return pages_[i >> kShift][i & kMask]; }
+    const T& operator[](std::size_t i) const { return pages_[i >> kShift][i & kMask]; }
+    void push_back(const T& item) {
+      if ((size_ & kMask) == 0) pages_.push_back(std::make_unique_for_overwrite<T[]>(kMask + 1));
+      (*this)[size_++] = item;
+    }
+
+   private:
+    static constexpr std::size_t kShift = 10;
+    static constexpr std::size_t kMask = (std::size_t{1} << kShift) - 1;
+    std::vector<std::unique_ptr<T[]>> pages_;
+    std::size_t size_ = 0;
+  };
+
   struct Shape {
     const json::Value* object;  // where it was first seen
     std::uint32_t group;
@@ -99,9 +121,9 @@ class SignatureGrouper {
 
   // A key of the (key, kind) tokens: the document's text of it and the
   // groups whose founding signature has a token of the key in its prefix,
-  // as a chain through `postings_` (kNoId ends it). Listing a group under
-  // the key alone, whatever the kind, finds a few more candidates than the
-  // exact tokens would, which the bounds of choose_group drop.
+  // as a chain through `postings_` (kNoId ends it), each with its token:
+  // one chain per key costs a word where one per token would cost a word
+  // per kind.
   struct Key {
     const json::String* text;
     std::uint32_t hash;  // short
@@ -109,6 +131,7 @@ class SignatureGrouper {
   };
   struct Posting {
     std::uint32_t group;
+    std::uint32_t token;
     std::uint32_t next;
   };
 
@@ -124,21 +147,19 @@ class SignatureGrouper {
   std::size_t depth_;
   bool memoise_;  // false when no two objects can share a group
 
-  // The records that grow one by one are held in blocks, which grow
-  // without a copy of all: a vector's doubling would leave up to half
-  // of its room unused and hold the old block beside the new meanwhile.
-  std::deque<Shape> shapes_;
+  // The records that grow one by one are held in pages.
+  Pages<Shape> shapes_;
   IdTable shape_ids_;  // by the hash of the signature
 
-  std::deque<std::uint32_t> group_shape_;
+  Pages<std::uint32_t> group_shape_;
   std::optional<std::size_t> first_empty_group_;
-  std::deque<Key> keys_;  // by key id
+  Pages<Key> keys_;  // by key id
   IdTable key_ids_;
   // Per group: the tokens of its founding signature, ascending, laid out
   // group after group.
   std::vector<std::uint32_t> group_tokens_;
-  std::deque<std::uint32_t> group_token_start_;
-  std::deque<Posting> postings_;
+  Pages<std::uint32_t> group_token_start_;
+  Pages<Posting> postings_;
   std::vector<std::uint32_t> candidates_;  // scratch of choose_group
 };
 
