@@ -114,6 +114,21 @@ TEST(SchemaClusterer, AgreesWithPlainFirstFitOnGeneratedDocuments) {
   }
 }
 
+TEST(SchemaClusterer, AgreesWithPlainFirstFitOverThousandsOfShapes) {
+  // A key of its own per object, twice over: the grouper's records run over
+  // many pages and every shape is met again.
+  std::vector<json::Value> values;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 1500; ++i) {
+      values.push_back(parsed("{\"k" + std::to_string(i) + "\":" + std::to_string(round) + ",\"n\":{\"m\":1}}"));
+    }
+  }
+  for (double threshold : {0.5, 0.8}) {
+    expect_same_clusters(clustered(values, threshold, 1), oracle::plain_schema_clusters(values, threshold, 1),
+                         "threshold " + std::to_string(threshold));
+  }
+}
+
 }  // namespace
 }  // namespace morvane
 
