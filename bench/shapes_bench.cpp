@@ -97,7 +97,7 @@ void check_identical() {
   finder.threshold = kThreshold;
   finder.process(slice_root());
   const oracle::PlainSubtrees plain = oracle::plain_subtrees(slice_root(), kThreshold);
-  require(finder.singletons == plain.singletons, "subtree singletons");
+  require(oracle::singletons_of(finder) == plain.singletons, "subtree singletons");
   require(finder.patterns.size() == plain.patterns.size(), "subtree pattern count");
   for (std::size_t i = 0; i < plain.patterns.size(); ++i) {
     require(finder.patterns[i].count == plain.patterns[i].count &&
@@ -111,14 +111,8 @@ void check_identical() {
   clusterer.threshold = kThreshold;
   clusterer.depth = kDepth;
   clusterer.process(slice());
-  const std::vector<SchemaCluster> clusters = oracle::plain_schema_clusters(slice(), kThreshold, kDepth);
-  require(clusterer.clusters.size() == clusters.size(), "cluster count");
-  for (std::size_t i = 0; i < clusters.size(); ++i) {
-    require(clusterer.clusters[i].entry_indices == clusters[i].entry_indices &&
-                clusterer.clusters[i].sample_values == clusters[i].sample_values &&
-                clusterer.clusters[i].signature.description() == clusters[i].signature.description(),
-            "cluster");
-  }
+  const std::vector<oracle::PlainCluster> clusters = oracle::plain_schema_clusters(slice(), kThreshold, kDepth);
+  require(oracle::clusters_of(clusterer) == clusters, "schema clusters");
   std::printf("slice: %zu values, %zu objects, %zu subtree groups, %zu schema clusters; fast == plain\n",
               slice().size(), object_count(slice_root()), finder.patterns.size() + finder.singletons.size(),
               clusters.size());
@@ -151,7 +145,7 @@ void BM_Schemas(benchmark::State& state, const Document* (*document)()) {
     clusterer.threshold = kThreshold;
     clusterer.depth = kDepth;
     clusterer.process(values);
-    benchmark::DoNotOptimize(clusterer.clusters.data());
+    benchmark::DoNotOptimize(oracle::clusters_of(clusterer));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.text.size()));
 }
@@ -175,7 +169,7 @@ void BM_SliceSchemasFast(benchmark::State& state) {
     clusterer.threshold = kThreshold;
     clusterer.depth = kDepth;
     clusterer.process(slice());
-    benchmark::DoNotOptimize(clusterer.clusters.data());
+    benchmark::DoNotOptimize(oracle::clusters_of(clusterer));
   }
 }
 

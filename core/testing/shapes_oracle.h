@@ -58,32 +58,57 @@ void stable_sort_by_size(std::vector<Group>& groups, Size size) {
   std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) { return size(a) > size(b); });
 }
 
-inline std::vector<SchemaCluster> plain_schema_clusters(const std::vector<json::Value>& values, double threshold,
-                                                        std::size_t depth) {
+// A schema cluster as the tests compare it.
+struct PlainCluster {
+  std::string description;
+  std::vector<std::uint32_t> entry_indices;
+  // Per key, in first-seen order, its five smallest distinct sample texts.
+  TextListMap sample_values;
+  bool operator==(const PlainCluster&) const = default;
+};
+
+inline std::vector<PlainCluster> plain_schema_clusters(const std::vector<json::Value>& values, double threshold,
+                                                       std::size_t depth) {
   std::vector<SchemaSignature> signatures;
-  std::vector<std::size_t> positions;
+  std::vector<std::uint32_t> positions;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (auto signature = SchemaSignature::from_value_with_depth(values[i], depth)) {
-      signatures.push_back(std::move(*signature));
-      positions.push_back(i);
+      signatures.push_back(*signature);
+      positions.push_back(static_cast<std::uint32_t>(i));
     }
   }
-  std::vector<SchemaCluster> clusters;
+  std::vector<PlainCluster> clusters;
   for (const std::vector<std::size_t>& members : plain_first_fit(signatures, threshold)) {
-    SchemaCluster cluster;
-    cluster.signature = signatures[members[0]];
+    PlainCluster cluster;
+    cluster.description = signatures[members[0]].description();
     for (std::size_t m : members) {
       cluster.entry_indices.push_back(positions[m]);
-      for (auto& [key, texts] : extract_sample_values(values[positions[m]], signatures[m].fields)) {
+      for (auto& [key, texts] : extract_sample_values(values[positions[m]], signatures[m].fields())) {
         auto slot = std::find_if(cluster.sample_values.begin(), cluster.sample_values.end(),
                                  [&](const auto& entry) { return entry.first == key; });
         if (slot == cluster.sample_values.end()) slot = cluster.sample_values.insert(slot, {key, {}});
         slot->second.insert(slot->second.end(), texts.begin(), texts.end());
       }
     }
+    for (auto& [key, texts] : cluster.sample_values) {
+      std::sort(texts.begin(), texts.end());
+      texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+      if (texts.size() > 5) texts.resize(5);
+    }
     clusters.push_back(std::move(cluster));
   }
-  stable_sort_by_size(clusters, [](const SchemaCluster& c) { return c.entry_indices.size(); });
+  stable_sort_by_size(clusters, [](const PlainCluster& c) { return c.entry_indices.size(); });
+  return clusters;
+}
+
+// The clusters of `clusterer`, in the form of the plain ones.
+inline std::vector<PlainCluster> clusters_of(const SchemaClusterer& clusterer) {
+  std::vector<PlainCluster> clusters;
+  for (std::size_t c = 0; c < clusterer.cluster_count(); ++c) {
+    const std::span<const std::uint32_t> members = clusterer.entry_indices(c);
+    clusters.push_back({clusterer.signature(c).description(),
+                        std::vector<std::uint32_t>(members.begin(), members.end()), clusterer.sample_values(c)});
+  }
   return clusters;
 }
 
@@ -111,7 +136,7 @@ inline PlainSubtrees plain_subtrees(const json::Value& root, double threshold) {
     for (std::size_t m : members) pattern.paths.push_back(objects[m].first);
     std::sort(pattern.paths.begin(), pattern.paths.end());
     pattern.paths.erase(std::unique(pattern.paths.begin(), pattern.paths.end()), pattern.paths.end());
-    for (const std::string& key : pattern.signature.fields) {
+    for (const std::string& key : pattern.signature.fields()) {
       std::vector<std::string> texts;
       for (std::size_t m : members) {
         const json::Value* member = objects[m].second->find(key);
@@ -122,6 +147,15 @@ inline PlainSubtrees plain_subtrees(const json::Value& root, double threshold) {
     result.patterns.push_back(std::move(pattern));
   }
   return result;
+}
+
+// The singletons of `finder`, in the form of the plain ones.
+inline PathObjects singletons_of(const SubtreeFinder& finder) {
+  PathObjects singletons;
+  for (const SubtreeFinder::Singleton& singleton : finder.singletons) {
+    singletons.emplace_back(finder.path_names[singleton.path], singleton.object);
+  }
+  return singletons;
 }
 
 // `count` objects drawn from `shapes` distinct flat shapes (keys and kinds). Shapes are variants of

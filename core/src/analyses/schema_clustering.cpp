@@ -1,70 +1,96 @@
 #include "analyses/schema_clustering.h"
 
 #include <algorithm>
-#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "analyses/schema_samples.h"
 #include "analyses/signature_grouper.h"
+#include "base/hash.h"
 
 namespace morvane {
+namespace {
+
+constexpr std::uint32_t kNoCluster = UINT32_MAX;
+
+// Whether two objects have the same keys.
+bool same_keys(std::span<const json::Member> a, std::span<const json::Member> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const json::Member& x, const json::Member& y) { return x.key == y.key; });
+}
+
+}  // namespace
 
 void SchemaClusterer::process(std::span<const json::Value> values) {
-  SignatureGrouper grouper(threshold, depth);
-  const std::size_t first = clusters.size();
-  // Per distinct shape: the slot in its cluster's sample_values of each of
-  // its fields. Computed once per shape, since objects of one shape share a
-  // cluster and their key list.
-  std::vector<std::vector<std::size_t>> shape_slots;
-  // Per cluster, once a second shape joins it: key -> slot.
-  std::unordered_map<std::size_t, std::unordered_map<std::string, std::size_t>> key_slots;
-
+  values_ = values;
+  json::checked_size(values.size());  // positions are 32-bit
+  // Each value's group in creation order, then each group's size, counted
+  // once the grouper is gone.
+  std::vector<std::uint32_t> group_of(values.size(), kNoCluster);
+  std::size_t group_count = 0;
+  {
+    SignatureGrouper grouper(threshold, depth);
+    for (std::size_t position = 0; position < values.size(); ++position) {
+      if (values[position].is_object())
+        group_of[position] = static_cast<std::uint32_t>(grouper.place(values[position]).group);
+    }
+    group_count = grouper.group_count();
+  }
+  std::vector<std::uint32_t> sizes(group_count, 0);
+  for (std::uint32_t group : group_of) {
+    if (group != kNoCluster) ++sizes[group];
+  }
+  // Largest first, equal sizes in group order; then the members of each
+  // cluster laid out in that order, ascending.
+  std::vector<std::uint32_t> order(sizes.size());
+  for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return sizes[a] > sizes[b]; });
+  std::vector<std::uint32_t> next(sizes.size());  // per group: where its next member goes
+  starts_.assign(1, 0);
+  starts_.reserve(order.size() + 1);
+  for (std::uint32_t g : order) {
+    next[g] = starts_.back();
+    starts_.push_back(starts_.back() + sizes[g]);
+  }
+  std::vector<std::uint32_t>().swap(sizes);
+  members_.resize(starts_.back());
   for (std::size_t position = 0; position < values.size(); ++position) {
-    const json::Value& value = values[position];
-    if (!value.is_object()) continue;
-    const SignatureGrouper::Placement placed = grouper.place(value);
-    if (placed.group == clusters.size() - first) clusters.emplace_back();
-    SchemaCluster& cluster = clusters[first + placed.group];
-    cluster.entry_indices.push_back(position);
+    if (group_of[position] != kNoCluster) members_[next[group_of[position]]++] = static_cast<std::uint32_t>(position);
+  }
+}
 
-    if (placed.shape == shape_slots.size()) {
-      const std::vector<std::string>& fields = grouper.shape(placed.shape).fields;
-      std::vector<std::size_t> slots;
-      slots.reserve(fields.size());
-      if (cluster.sample_values.empty()) {
-        for (const std::string& key : fields) {
-          slots.push_back(cluster.sample_values.size());
-          cluster.sample_values.push_back({key, {}});
+SchemaSignature SchemaClusterer::signature(std::size_t cluster) const {
+  return *SchemaSignature::from_value_with_depth(values_[members_[starts_[cluster]]], depth);
+}
+
+TextListMap SchemaClusterer::sample_values(std::size_t cluster) const {
+  std::vector<std::string_view> keys;  // in first-seen order
+  std::vector<SmallestDistinct> samples;
+  std::unordered_map<std::string_view, std::size_t, hash::TextHash> slot_of_key;
+  // The slot of each key of the last object, reused while the objects'
+  // keys stay the same (members of one shape follow one another).
+  std::span<const json::Member> last;
+  std::vector<std::size_t> slots;
+  for (std::uint32_t position : entry_indices(cluster)) {
+    const std::span<const json::Member> members = *values_[position].as_object();
+    if (slots.empty() || !same_keys(members, last)) {
+      slots.clear();
+      for (const json::Member& member : members) {
+        auto [slot, added] = slot_of_key.try_emplace(member.key.view(), keys.size());
+        if (added) {
+          keys.push_back(member.key.view());
+          samples.emplace_back();
         }
-      } else {
-        auto [index, fresh] = key_slots.try_emplace(placed.group);
-        if (fresh) {
-          for (std::size_t s = 0; s < cluster.sample_values.size(); ++s) {
-            index->second.emplace(cluster.sample_values[s].first, s);
-          }
-        }
-        for (const std::string& key : fields) {
-          auto [slot, added] = index->second.try_emplace(key, cluster.sample_values.size());
-          if (added) cluster.sample_values.push_back({key, {}});
-          slots.push_back(slot->second);
-        }
+        slots.push_back(slot->second);
       }
-      shape_slots.push_back(std::move(slots));
+      last = members;
     }
-    const std::vector<std::size_t>& slots = shape_slots[placed.shape];
-    const std::span<const json::Member> members = *value.as_object();
-    for (std::size_t k = 0; k < members.size(); ++k) {
-      cluster.sample_values[slots[k]].second.push_back(sample_text(members[k].value));
-    }
+    for (std::size_t k = 0; k < members.size(); ++k) samples[slots[k]].offer_sample(members[k].value);
   }
-
-  std::vector<SchemaSignature> signatures = std::move(grouper).take_group_signatures();
-  for (std::size_t g = 0; g < signatures.size(); ++g) {
-    clusters[first + g].signature = std::move(signatures[g]);
-  }
-  std::stable_sort(clusters.begin(), clusters.end(), [](const SchemaCluster& a, const SchemaCluster& b) {
-    return a.entry_indices.size() > b.entry_indices.size();
-  });
+  TextListMap out;
+  out.reserve(keys.size());
+  for (std::size_t k = 0; k < keys.size(); ++k) out.push_back({std::string(keys[k]), std::move(samples[k]).take()});
+  return out;
 }
 
 }  // namespace morvane

@@ -34,22 +34,32 @@ TextListMap extract_sample_values(const json::Value& value, const std::vector<st
   return samples;
 }
 
-TextListMap smallest_distinct_samples(const TextListMap& samples) {
+void SmallestDistinct::offer(std::string_view text) {
   constexpr std::size_t kKept = 5;
+  // Once five are kept, most texts are no smaller than the largest.
+  if (kept_.size() == kKept && text >= kept_.back()) return;
+  const auto at = std::lower_bound(kept_.begin(), kept_.end(), text);
+  if (at != kept_.end() && *at == text) return;
+  const std::ptrdiff_t position = at - kept_.begin();
+  if (kept_.size() == kKept) kept_.pop_back();
+  kept_.insert(kept_.begin() + position, std::string(text));
+}
+
+void SmallestDistinct::offer_sample(const json::Value& value) {
+  if (const auto text = value.as_string()) {
+    offer(*text);
+  } else {
+    offer(sample_text(value));
+  }
+}
+
+TextListMap smallest_distinct_samples(const TextListMap& samples) {
   TextListMap out;
   out.reserve(samples.size());
   for (const auto& [key, texts] : samples) {
-    // One pass keeping the smallest distinct texts seen so far, sorted.
-    std::vector<std::string_view> kept;
-    for (const std::string& text : texts) {
-      const auto at = std::lower_bound(kept.begin(), kept.end(), std::string_view(text));
-      if (at != kept.end() && *at == text) continue;
-      const std::size_t position = static_cast<std::size_t>(at - kept.begin());
-      if (position == kKept) continue;
-      if (kept.size() == kKept) kept.pop_back();
-      kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(position), text);
-    }
-    out.push_back({key, std::vector<std::string>(kept.begin(), kept.end())});
+    SmallestDistinct kept;
+    for (const std::string& text : texts) kept.offer(text);
+    out.push_back({key, std::move(kept).take()});
   }
   return out;
 }

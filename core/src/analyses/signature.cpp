@@ -1,33 +1,6 @@
 #include "analyses/signature.h"
 
 namespace morvane {
-namespace {
-
-// Advances `cursor` over `nested` to the entry of `field`, if there is one.
-const SchemaSignature* nested_for(const std::vector<SchemaSignature::Nested>& nested, std::size_t& cursor,
-                                  std::size_t field) {
-  while (cursor < nested.size() && nested[cursor].field < field) ++cursor;
-  if (cursor < nested.size() && nested[cursor].field == field) return &nested[cursor].signature;
-  return nullptr;
-}
-
-void describe(const SchemaSignature& signature, std::string& out) {
-  out += "{ ";
-  std::size_t cursor = 0;
-  for (std::size_t i = 0; i < signature.fields.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += signature.fields[i];
-    out += ": ";
-    if (const SchemaSignature* sub = nested_for(signature.nested, cursor, i)) {
-      describe(*sub, out);
-    } else {
-      out += display_name(signature.field_types[i]);
-    }
-  }
-  out += " }";
-}
-
-}  // namespace
 
 const json::Value* nested_source(const json::Value& value) {
   if (value.is_object()) return &value;
@@ -68,34 +41,33 @@ JsonType json_type_of(const json::Value& value) {
 std::optional<SchemaSignature> SchemaSignature::from_value_with_depth(const json::Value& value, std::size_t depth) {
   const auto object = value.as_object();
   if (!object) return std::nullopt;
-  SchemaSignature signature;
-  signature.fields.reserve(object->size());
-  signature.field_types.reserve(object->size());
-  // Members are kept in ascending byte order of their keys, each key once.
-  for (const json::Member& member : *object) {
-    signature.fields.emplace_back(member.key);
-    signature.field_types.push_back(json_type_of(member.value));
-  }
-  if (depth > 0) {
-    for (std::size_t i = 0; i < object->size(); ++i) {
-      if (const json::Value* sub = nested_source((*object)[i].value)) {
-        signature.nested.push_back({i, *from_value_with_depth(*sub, depth - 1)});
-      }
-    }
-  }
-  return signature;
+  return SchemaSignature(*object, depth);
+}
+
+std::vector<std::string> SchemaSignature::fields() const {
+  std::vector<std::string> fields;
+  fields.reserve(members_.size());
+  for (const json::Member& member : members_) fields.emplace_back(member.key.view());
+  return fields;
+}
+
+std::optional<SchemaSignature> SchemaSignature::nested(std::size_t field) const {
+  if (depth_ == 0) return std::nullopt;
+  const json::Value* sub = nested_source(members_[field].value);
+  if (sub == nullptr) return std::nullopt;
+  return SchemaSignature(*sub->as_object(), depth_ - 1);
 }
 
 double SchemaSignature::similarity(const SchemaSignature& other) const {
-  const std::vector<std::string>& a = fields;
-  const std::vector<std::string>& b = other.fields;
+  const std::span<const json::Member> a = members_;
+  const std::span<const json::Member> b = other.members_;
   if (a.empty() && b.empty()) return 1.0;
   // Both key lists are sorted: walk their union in order.
-  std::size_t i = 0, j = 0, cursor_a = 0, cursor_b = 0, names = 0;
+  std::size_t i = 0, j = 0, names = 0;
   double sum = 0.0;
   while (i < a.size() || j < b.size()) {
     ++names;
-    const int order = i == a.size() ? 1 : j == b.size() ? -1 : a[i].compare(b[j]);
+    const int order = i == a.size() ? 1 : j == b.size() ? -1 : a[i].key.view().compare(b[j].key.view());
     if (order < 0) {
       ++i;
       continue;
@@ -104,12 +76,12 @@ double SchemaSignature::similarity(const SchemaSignature& other) const {
       ++j;
       continue;
     }
-    const JsonType type = field_types[i];
-    if (type == other.field_types[j]) {
+    const JsonType type = json_type_of(a[i].value);
+    if (type == json_type_of(b[j].value)) {
       if (type == JsonType::Array || type == JsonType::Object) {
-        const SchemaSignature* sub_a = nested_for(nested, cursor_a, i);
-        const SchemaSignature* sub_b = nested_for(other.nested, cursor_b, j);
-        sum += sub_a != nullptr && sub_b != nullptr ? sub_a->similarity(*sub_b) : 1.0;
+        const std::optional<SchemaSignature> sub_a = nested(i);
+        const std::optional<SchemaSignature> sub_b = other.nested(j);
+        sum += sub_a && sub_b ? sub_a->similarity(*sub_b) : 1.0;
       } else {
         sum += 1.0;
       }
@@ -121,8 +93,18 @@ double SchemaSignature::similarity(const SchemaSignature& other) const {
 }
 
 std::string SchemaSignature::description() const {
-  std::string out;
-  describe(*this, out);
+  std::string out = "{ ";
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += members_[i].key.view();
+    out += ": ";
+    if (const std::optional<SchemaSignature> sub = nested(i)) {
+      out += sub->description();
+    } else {
+      out += display_name(json_type_of(members_[i].value));
+    }
+  }
+  out += " }";
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,20 +21,26 @@ std::string_view display_name(JsonType type);
 
 JsonType json_type_of(const json::Value& value);
 
-struct SchemaSignature {
-  struct Nested;
-
-  // The object's keys, each once, in ascending byte order.
-  std::vector<std::string> fields;
-  // field_types[i] is the kind of the member fields[i].
-  std::vector<JsonType> field_types;
-  // The shapes one level down, in ascending field order: an object member
-  // maps to its own signature, an array member to that of its first object
-  // element. Empty at depth 0.
-  std::vector<Nested> nested;
-
+// A signature is read from its object where it stands: a view of the
+// object's members and a depth, that copies nothing (shapes come by the
+// hundred thousand), so the document must outlive it.
+class SchemaSignature {
+ public:
+  // That of an empty object.
+  SchemaSignature() = default;
   // None unless `value` is an object.
   static std::optional<SchemaSignature> from_value_with_depth(const json::Value& value, std::size_t depth);
+
+  // The members whose keys and kinds the signature lists: each key once, in
+  // ascending byte order.
+  std::span<const json::Member> members() const { return members_; }
+  std::size_t depth() const { return depth_; }
+
+  // The keys, copied.
+  std::vector<std::string> fields() const;
+  // The shape one level down for members()[field]: that of an object member,
+  // or of an array member's first object element. None at depth 0.
+  std::optional<SchemaSignature> nested(std::size_t field) const;
 
   // Mean score over the union of the two key sets, in [0, 1]; 1.0 for two
   // empty signatures.
@@ -41,11 +48,12 @@ struct SchemaSignature {
 
   // "{ key: kind, key: { ... } }"; "{  }" for an empty object.
   std::string description() const;
-};
 
-struct SchemaSignature::Nested {
-  std::size_t field;  // index into fields
-  SchemaSignature signature;
+ private:
+  SchemaSignature(std::span<const json::Member> members, std::size_t depth) : members_(members), depth_(depth) {}
+
+  std::span<const json::Member> members_;
+  std::size_t depth_ = 0;
 };
 
 // The value whose shape stands one level down for a member: an object

@@ -108,12 +108,7 @@ void SubtreeFinder::find(Walk walk) {
   // First fit never moves an object once placed, so each group's count,
   // paths and samples are gathered as the walk places its objects: nothing
   // is kept per object beside the document, which holds them by the million.
-  struct Group {
-    const json::Value* first;  // its founding object
-    std::uint32_t first_path;
-    std::uint32_t count;
-    std::uint32_t forming;  // into `forming`, from its second member on
-  };
+
   // A group of two or more members, being filled in.
   struct Forming {
     SubtreePattern pattern;
@@ -121,7 +116,11 @@ void SubtreeFinder::find(Walk walk) {
     std::uint32_t last_path = std::numeric_limits<std::uint32_t>::max();
     std::size_t full = 0;  // keys with all their samples
   };
-  std::vector<Group> groups;
+  // Every group in creation order is a singleton to begin with; one that
+  // gains a second member holds its index into `forming` in place of its
+  // path and no object, and is dropped from the list at the end. So the
+  // groups cost no more than the singletons they may be.
+  std::deque<Singleton>& groups = singletons;
   std::vector<Forming> forming;
   // (forming index, path id) pairs already in `path_ids`.
   std::unordered_set<std::uint64_t> forming_paths;
@@ -143,58 +142,55 @@ void SubtreeFinder::find(Walk walk) {
     }
   };
 
-  std::vector<std::string> path_names;
-  std::unordered_map<std::string, std::uint32_t, hash::TextHash, std::equal_to<>> path_ids;
-  SignatureGrouper grouper(threshold, 0);
-  std::size_t placed = 0;
-  auto visit = [&](const std::string& path, const json::Value& object) {
-    // Counts and path ids are 32-bit: each group costs them.
-    if (++placed > std::numeric_limits<std::uint32_t>::max()) {
-      throw std::length_error("subtree finding takes at most 2^32 - 1 objects");
-    }
-    auto it = path_ids.find(std::string_view(path));
-    if (it == path_ids.end()) {
-      it = path_ids.emplace(path, static_cast<std::uint32_t>(path_names.size())).first;
-      path_names.push_back(path);
-    }
-    const std::uint32_t path_id = it->second;
-    const std::size_t g = grouper.place(object).group;
-    if (g == groups.size()) {
-      groups.push_back({&object, path_id, 1, 0});
-      return;
-    }
-    Group& group = groups[g];
-    if (++group.count == 2) {
-      // The founder's keys are the group signature's fields, in order.
-      group.forming = static_cast<std::uint32_t>(forming.size());
-      Forming& entry = forming.emplace_back();
-      for (const json::Member& member : *group.first->as_object()) {
-        entry.pattern.sample_values.push_back({std::string(member.key), {}});
+  {
+    std::unordered_map<std::string, std::uint32_t, hash::TextHash, std::equal_to<>> path_ids;
+    SignatureGrouper grouper(threshold, 0);
+    std::size_t placed = 0;
+    auto visit = [&](const std::string& path, const json::Value& object) {
+      // Counts and path ids are 32-bit: each group costs them.
+      if (++placed > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("subtree finding takes at most 2^32 - 1 objects");
       }
-      add_path(group.forming, group.first_path);
-      add_samples(group.forming, *group.first);
-    }
-    add_path(group.forming, path_id);
-    add_samples(group.forming, object);
-  };
-  walk(visit);
+      auto it = path_ids.find(std::string_view(path));
+      if (it == path_ids.end()) {
+        it = path_ids.emplace(path, static_cast<std::uint32_t>(path_names.size())).first;
+        path_names.push_back(path);
+      }
+      const std::uint32_t path_id = it->second;
+      const std::size_t g = grouper.place(object).group;
+      if (g == groups.size()) {
+        groups.push_back({path_id, &object});
+        return;
+      }
+      Singleton& group = groups[g];
+      if (group.object != nullptr) {
+        // The founder's keys are the group signature's fields, in order.
+        const std::uint32_t f = static_cast<std::uint32_t>(forming.size());
+        Forming& entry = forming.emplace_back();
+        entry.pattern.signature = *SchemaSignature::from_value_with_depth(*group.object, 0);
+        entry.pattern.count = 1;
+        for (const json::Member& member : *group.object->as_object()) {
+          entry.pattern.sample_values.push_back({std::string(member.key), {}});
+        }
+        add_path(f, group.path);
+        add_samples(f, *group.object);
+        group = {f, nullptr};
+      }
+      ++forming[group.path].pattern.count;
+      add_path(group.path, path_id);
+      add_samples(group.path, object);
+    };
+    walk(visit);
+  }
   std::unordered_set<std::uint64_t>().swap(forming_paths);
 
   // Largest count first, equal counts in group order.
-  std::vector<SchemaSignature> signatures = std::move(grouper).take_group_signatures();
   std::vector<std::uint32_t> order;
   order.reserve(forming.size());
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    const Group& group = groups[g];
-    if (group.count == 1) {
-      singletons.emplace_back(path_names[group.first_path], group.first);
-      continue;
-    }
-    Forming& entry = forming[group.forming];
-    entry.pattern.count = group.count;
-    entry.pattern.signature = std::move(signatures[g]);
-    order.push_back(group.forming);
+  for (const Singleton& group : groups) {
+    if (group.object == nullptr) order.push_back(group.path);
   }
+  std::erase_if(singletons, [](const Singleton& group) { return group.object == nullptr; });
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
     return forming[a].pattern.count > forming[b].pattern.count;
   });

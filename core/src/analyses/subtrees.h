@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <utility>
@@ -28,7 +30,7 @@ using PathObjects = std::vector<std::pair<std::string, const json::Value*>>;
 void collect_objects(const json::Value& value, std::string path, PathObjects& out);
 
 struct SubtreePattern {
-  // Depth-0 signature of the group's first object.
+  // Depth-0 signature of the group's first object (a view of it).
   SchemaSignature signature;
   // The distinct paths of the members, ascending by bytes.
   std::vector<std::string> paths;
@@ -46,12 +48,20 @@ class SubtreeFinder {
  public:
   // Largest count first, equal counts in the order of their first objects.
   std::vector<SubtreePattern> patterns;
-  // The objects that formed a group alone, in document order.
-  PathObjects singletons;
+  // The objects that formed a group alone, in document order, each with the
+  // id of its path: a few words each, for documents where most objects
+  // have keys of their own, held in blocks that grow without a copy.
+  struct Singleton {
+    std::uint32_t path;  // into path_names
+    const json::Value* object;
+  };
+  std::deque<Singleton> singletons;
+  // The distinct paths of all objects, by id.
+  std::vector<std::string> path_names;
   // The least similarity at which an object joins a group (inclusive).
   double threshold = 0.8;
 
-  // Over the document `root`.
+  // Over the document `root`; once per finder, as the other.
   void process(const json::Value& root);
   // Over the document that is the array of `values`, without building it.
   void process(std::span<const json::Value> values);

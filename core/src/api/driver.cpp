@@ -115,7 +115,7 @@ AnalysisOutput cluster_schemas(std::vector<json::Value> values, double threshold
   clusterer.depth = options.depth;
   clusterer.process(values);
   OutputBuilder builder{options.budget, {}, std::move(input_file)};
-  return std::move(builder).build_from_schemas(clusterer.clusters, values);
+  return std::move(builder).build_from_schemas(clusterer, values);
 }
 
 Result<AnalysisOutput> analyse_values(std::vector<json::Value> values, const AppliedPipeline& choice,

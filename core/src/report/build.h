@@ -24,9 +24,9 @@ class TemplateExtractor;
 class EditDistanceClusterer;
 class NgramOutlierDetector;
 class SubtreeFinder;
+class SchemaClusterer;
 class CostMeasure;
 struct EntryParser;
-struct SchemaCluster;
 struct SlotGroups;
 
 // The input of one build. Each build operation consumes the builder
@@ -53,8 +53,8 @@ struct OutputBuilder {
                                               const EntryParser& parser) &&;
   AnalysisOutput build_from_ngrams(const NgramOutlierDetector& detector, std::string_view text,
                                    const EntryParser& parser) &&;
-  AnalysisOutput build_from_schemas(const std::vector<SchemaCluster>& clusters,
-                                    const std::vector<json::Value>& values) &&;
+  // `clusterer` ran over `values`.
+  AnalysisOutput build_from_schemas(const SchemaClusterer& clusterer, const std::vector<json::Value>& values) &&;
   // `values` are the elements of the root array that `finder` ran over.
   AnalysisOutput build_from_subtree(const SubtreeFinder& finder, std::span<const json::Value> values) &&;
 };

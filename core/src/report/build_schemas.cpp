@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "analyses/schema_clustering.h"
@@ -31,43 +33,59 @@ std::string schema_name(const std::vector<std::string>& fields, std::size_t posi
 
 }  // namespace
 
-AnalysisOutput OutputBuilder::build_from_schemas(const std::vector<SchemaCluster>& clusters,
+// Each cluster's share of the ratio is added up as the cluster is written;
+// only the groups and outliers the budget keeps are held.
+AnalysisOutput OutputBuilder::build_from_schemas(const SchemaClusterer& clusterer,
                                                  const std::vector<json::Value>& values) && {
+  const std::size_t count = clusterer.cluster_count();
+  // The clusters of one member, the last ones, are also the outliers.
+  std::size_t singles = 0;
+  while (singles < count && clusterer.entry_indices(count - 1 - singles).size() == 1) ++singles;
+  const std::size_t first_single = count - singles;
+  const BudgetCut cut = schema_budget_cut(budget, count, singles);
+
   std::vector<SchemaGroupOutput> groups;
   std::vector<OutlierOutput> outliers;
-  groups.reserve(clusters.size());
-  for (std::size_t i = 0; i < clusters.size(); ++i) {
-    const SchemaCluster& cluster = clusters[i];
-    SchemaGroupOutput group;
-    group.id = make_id("schema_", i);
-    group.name = schema_name(cluster.signature.fields, i);
-    group.schema_description = cluster.signature.description();
-    group.fields = cluster.signature.fields;
-    group.count = cluster.entry_indices.size();
-    group.percentage = percentage(group.count, values.size());
-    group.sample_values = smallest_distinct_samples(cluster.sample_values);
-    group.entry_indices.assign(cluster.entry_indices.begin(), cluster.entry_indices.end());
-    groups.push_back(std::move(group));
-    if (cluster.entry_indices.size() == 1 && cluster.entry_indices[0] < values.size()) {
-      const std::size_t position = cluster.entry_indices[0];
-      outliers.push_back({make_id("outlier_", outliers.size()), json::to_indented(values[position]), position + 1,
-                          "unique_schema", 0.0});
-    }
-  }
-
+  groups.reserve(cut.kept_first);
+  outliers.reserve(cut.kept_second);
   std::uint64_t report_bytes = 0;
-  for (const SchemaGroupOutput& group : groups) {
-    report_bytes += group.schema_description.size();
-    for (const auto& [key, texts] : group.sample_values) {
+  std::uint64_t largest = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::span<const std::uint32_t> members = clusterer.entry_indices(i);
+    largest = std::max<std::uint64_t>(largest, members.size());
+    const SchemaSignature signature = clusterer.signature(i);
+    std::string description = signature.description();
+    TextListMap samples = clusterer.sample_values(i);
+    report_bytes += description.size();
+    for (const auto& [key, texts] : samples) {
       for (const std::string& text : texts) report_bytes += text.size();
     }
+    if (i < cut.kept_first) {
+      SchemaGroupOutput group;
+      group.id = make_id("schema_", i);
+      group.fields = signature.fields();
+      group.name = schema_name(group.fields, i);
+      group.schema_description = std::move(description);
+      group.count = members.size();
+      group.percentage = percentage(group.count, values.size());
+      group.sample_values = std::move(samples);
+      group.entry_indices.assign(members.begin(), members.end());
+      groups.push_back(std::move(group));
+    }
+    if (i >= first_single) {
+      const std::size_t position = members[0];
+      std::string content = json::to_indented(values[position]);
+      report_bytes += content.size();
+      if (i - first_single < cut.kept_second) {
+        outliers.push_back(
+            {make_id("outlier_", i - first_single), std::move(content), position + 1, "unique_schema", 0.0});
+      }
+    }
   }
-  for (const OutlierOutput& outlier : outliers) report_bytes += outlier.content.size();
 
-  const AnalysisSummary summary{groups.size(), outliers.size(), largest_count(groups)};
-  const std::optional<bool> cut = apply_schema_budget(budget, groups, outliers);
+  const AnalysisSummary summary{count, singles, largest};
   return finish_document(*this, "schema_clustering", values.size(),
-                         reduction_ratio(report_bytes, compact_bytes(values)), summary, cut,
+                         reduction_ratio(report_bytes, compact_bytes(values)), summary, cut.applied,
                          {AlgorithmResults::SchemaGrouped{std::move(groups), std::move(outliers)}});
 }
 

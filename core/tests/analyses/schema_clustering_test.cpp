@@ -17,9 +17,9 @@ using oracle::parsed;
 
 std::vector<json::Value> values_of(const char* array_text) { return parsed(array_text).take_elements(); }
 
-std::vector<std::vector<std::size_t>> members_of(const SchemaClusterer& clusterer) {
-  std::vector<std::vector<std::size_t>> members;
-  for (const SchemaCluster& cluster : clusterer.clusters) members.push_back(cluster.entry_indices);
+std::vector<std::vector<std::uint32_t>> members_of(const SchemaClusterer& clusterer) {
+  std::vector<std::vector<std::uint32_t>> members;
+  for (const oracle::PlainCluster& cluster : oracle::clusters_of(clusterer)) members.push_back(cluster.entry_indices);
   return members;
 }
 
@@ -32,9 +32,10 @@ SchemaClusterer clustered(const std::vector<json::Value>& values, double thresho
 }
 
 TEST(SchemaClusterer, OnlyObjectValuesTakePart) {
-  EXPECT_TRUE(clustered(values_of(R"([1, "a", null, [{}]])"), 0.8, 1).clusters.empty());
-  const SchemaClusterer mixed = clustered(values_of(R"([1, {"a":1}, "x", {"a":2}])"), 0.8, 1);
-  EXPECT_EQ(members_of(mixed), (std::vector<std::vector<std::size_t>>{{1, 3}}));
+  EXPECT_EQ(clustered(values_of(R"([1, "a", null, [{}]])"), 0.8, 1).cluster_count(), 0u);
+  const std::vector<json::Value> values = values_of(R"([1, {"a":1}, "x", {"a":2}])");
+  const SchemaClusterer mixed = clustered(values, 0.8, 1);
+  EXPECT_EQ(members_of(mixed), (std::vector<std::vector<std::uint32_t>>{{1, 3}}));
 }
 
 TEST(SchemaClusterer, FirstFitAgainstTheFoundingSignature) {
@@ -42,7 +43,7 @@ TEST(SchemaClusterer, FirstFitAgainstTheFoundingSignature) {
     const char* values;
     double threshold;
     std::size_t depth;
-    std::vector<std::vector<std::size_t>> members;
+    std::vector<std::vector<std::uint32_t>> members;
   };
   const Case cases[] = {
       // Four of five keys: exactly 0.8 joins.
@@ -70,28 +71,29 @@ TEST(SchemaClusterer, FirstFitAgainstTheFoundingSignature) {
   }
 }
 
-TEST(SchemaClusterer, SamplesHoldEveryMembersKeysInMemberOrder) {
-  const SchemaClusterer clusterer =
-      clustered(values_of(R"([{"a":1,"b":"x","c":1,"d":1,"e":1}, 5, {"a":1,"b":"x","c":1,"d":1,"z":[1]},
-                             {"a":2,"b":"y","c":1,"d":1,"e":{}}])"),
-                0.6, 0);
-  ASSERT_EQ(clusterer.clusters.size(), 1u);
-  const SchemaCluster& cluster = clusterer.clusters[0];
-  EXPECT_EQ(cluster.entry_indices, (std::vector<std::size_t>{0, 2, 3}));
-  EXPECT_EQ(cluster.signature.fields, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
-  const TextListMap expected = {{"a", {"1", "1", "2"}}, {"b", {"x", "x", "y"}}, {"c", {"1", "1", "1"}},
-                                {"d", {"1", "1", "1"}}, {"e", {"1", "{...}"}},  {"z", {"[...]"}}};
-  EXPECT_EQ(cluster.sample_values, expected);
+TEST(SchemaClusterer, SamplesAreTheSmallestDistinctTextsOfEveryMembersKeys) {
+  // Keys in first-seen order over members of changing shapes.
+  const std::vector<json::Value> values =
+      values_of(R"([{"a":1,"b":"x","c":1,"d":1,"e":1}, 5, {"a":1,"b":"x","c":1,"d":1,"z":[1]},
+                    {"a":2,"b":"y","c":1,"d":1,"e":{}}])");
+  const SchemaClusterer clusterer = clustered(values, 0.6, 0);
+  ASSERT_EQ(clusterer.cluster_count(), 1u);
+  EXPECT_EQ(std::vector<std::uint32_t>(clusterer.entry_indices(0).begin(), clusterer.entry_indices(0).end()),
+            (std::vector<std::uint32_t>{0, 2, 3}));
+  EXPECT_EQ(clusterer.signature(0).fields(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+  const TextListMap expected = {{"a", {"1", "2"}}, {"b", {"x", "y"}},     {"c", {"1"}},
+                                {"d", {"1"}},      {"e", {"1", "{...}"}}, {"z", {"[...]"}}};
+  EXPECT_EQ(clusterer.sample_values(0), expected);
 }
 
-void expect_same_clusters(const std::vector<SchemaCluster>& fast, const std::vector<SchemaCluster>& plain,
+void expect_same_clusters(const SchemaClusterer& fast, const std::vector<oracle::PlainCluster>& plain,
                           const std::string& context) {
-  ASSERT_EQ(fast.size(), plain.size()) << context;
-  for (std::size_t i = 0; i < fast.size(); ++i) {
-    EXPECT_EQ(fast[i].entry_indices, plain[i].entry_indices) << context << " cluster " << i;
-    EXPECT_EQ(fast[i].signature.description(), plain[i].signature.description()) << context << " cluster " << i;
-    EXPECT_EQ(fast[i].signature.field_types, plain[i].signature.field_types) << context << " cluster " << i;
-    EXPECT_EQ(fast[i].sample_values, plain[i].sample_values) << context << " cluster " << i;
+  const std::vector<oracle::PlainCluster> clusters = oracle::clusters_of(fast);
+  ASSERT_EQ(clusters.size(), plain.size()) << context;
+  for (std::size_t i = 0; i < clusters.size(); ++i) {
+    EXPECT_EQ(clusters[i].entry_indices, plain[i].entry_indices) << context << " cluster " << i;
+    EXPECT_EQ(clusters[i].description, plain[i].description) << context << " cluster " << i;
+    EXPECT_EQ(clusters[i].sample_values, plain[i].sample_values) << context << " cluster " << i;
   }
 }
 
@@ -105,10 +107,25 @@ TEST(SchemaClusterer, AgreesWithPlainFirstFitOnGeneratedDocuments) {
       for (double threshold : thresholds) {
         const std::string context = "seed " + std::to_string(seed) + " depth " + std::to_string(depth) + " threshold " +
                                     std::to_string(threshold);
-        expect_same_clusters(clustered(values, threshold, depth).clusters,
+        expect_same_clusters(clustered(values, threshold, depth),
                              oracle::plain_schema_clusters(values, threshold, depth), context);
       }
     }
+  }
+}
+
+TEST(SchemaClusterer, AgreesWithPlainFirstFitOverThousandsOfShapes) {
+  // A key of its own per object, twice over: the grouper's records run over
+  // many pages and every shape is met again.
+  std::vector<json::Value> values;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 1500; ++i) {
+      values.push_back(parsed("{\"k" + std::to_string(i) + "\":" + std::to_string(round) + ",\"n\":{\"m\":1}}"));
+    }
+  }
+  for (double threshold : {0.5, 0.8}) {
+    expect_same_clusters(clustered(values, threshold, 1), oracle::plain_schema_clusters(values, threshold, 1),
+                         "threshold " + std::to_string(threshold));
   }
 }
 
@@ -138,14 +155,14 @@ TEST(SchemaClusterer, SharedDocumentsPlaceEveryObjectValueOnce) {
     for (double threshold : {0.5, 0.8}) {
       for (std::size_t depth : {0u, 1u}) {
         const SchemaClusterer fast = clustered(values, threshold, depth);
-        std::vector<std::size_t> placed;
-        for (const SchemaCluster& cluster : fast.clusters) {
-          placed.insert(placed.end(), cluster.entry_indices.begin(), cluster.entry_indices.end());
+        std::vector<std::uint32_t> placed;
+        for (std::size_t cluster = 0; cluster < fast.cluster_count(); ++cluster) {
+          placed.insert(placed.end(), fast.entry_indices(cluster).begin(), fast.entry_indices(cluster).end());
         }
         std::sort(placed.begin(), placed.end());
         EXPECT_EQ(std::adjacent_find(placed.begin(), placed.end()), placed.end()) << c.file;
         EXPECT_EQ(placed.size(), objects) << c.file;
-        expect_same_clusters(fast.clusters, oracle::plain_schema_clusters(values, threshold, depth),
+        expect_same_clusters(fast, oracle::plain_schema_clusters(values, threshold, depth),
                              std::string(c.file) + " threshold " + std::to_string(threshold));
       }
     }

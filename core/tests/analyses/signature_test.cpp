@@ -16,12 +16,20 @@ TEST(SchemaSignature, OnlyObjectsHaveSignatures) {
   for (const char* text : {"null", "true", "0", "-1", "2.5", "\"s\"", "[]", "[{}]"}) {
     EXPECT_FALSE(SchemaSignature::from_value_with_depth(parsed(text), 3)) << text;
   }
-  const auto empty = SchemaSignature::from_value_with_depth(parsed("{}"), 3);
+  const json::Value empty_object = parsed("{}");
+  const auto empty = SchemaSignature::from_value_with_depth(empty_object, 3);
   ASSERT_TRUE(empty);
-  EXPECT_TRUE(empty->fields.empty());
-  EXPECT_TRUE(empty->field_types.empty());
-  EXPECT_TRUE(empty->nested.empty());
+  EXPECT_TRUE(empty->fields().empty());
   EXPECT_EQ(empty->description(), "{  }");
+  EXPECT_EQ(SchemaSignature().description(), "{  }");
+  // A signature is a view of its object's members, nested shapes of theirs.
+  const json::Value object = parsed(R"({"a":{"b":1},"c":2})");
+  const auto signature = SchemaSignature::from_value_with_depth(object, 1);
+  EXPECT_EQ(signature->members().data(), object.as_object()->data());
+  EXPECT_EQ(signature->nested(0)->members().data(), object.find("a")->as_object()->data());
+  EXPECT_EQ(signature->nested(0)->depth(), 0u);
+  EXPECT_FALSE(signature->nested(1));
+  EXPECT_FALSE(SchemaSignature::from_value_with_depth(object, 0)->nested(0));
 }
 
 TEST(SchemaSignature, DescriptionShowsKindsAndNestedShapesDownToTheDepth) {
@@ -46,12 +54,14 @@ TEST(SchemaSignature, DescriptionShowsKindsAndNestedShapesDownToTheDepth) {
       {R"({"a":1,"B":null,"x.y z":"s"})", 0, "{ B: null, a: number, x.y z: string }"},
   };
   for (const Case& c : cases) {
-    const auto signature = SchemaSignature::from_value_with_depth(parsed(c.json), c.depth);
+    const json::Value object = parsed(c.json);
+    const auto signature = SchemaSignature::from_value_with_depth(object, c.depth);
     ASSERT_TRUE(signature) << c.json;
     EXPECT_EQ(signature->description(), c.description) << c.json << " depth " << c.depth;
   }
-  const auto ordered = SchemaSignature::from_value_with_depth(parsed(R"({"a":1,"B":2})"), 0);
-  EXPECT_EQ(ordered->fields, (std::vector<std::string>{"B", "a"}));
+  const json::Value unordered = parsed(R"({"a":1,"B":2})");
+  const auto ordered = SchemaSignature::from_value_with_depth(unordered, 0);
+  EXPECT_EQ(ordered->fields(), (std::vector<std::string>{"B", "a"}));
 }
 
 TEST(SchemaSignature, SimilarityIsTheMeanScoreOverTheUnionOfKeys) {
@@ -77,8 +87,9 @@ TEST(SchemaSignature, SimilarityIsTheMeanScoreOverTheUnionOfKeys) {
       {R"({"a":[{"x":1}],"z":{"q":1,"r":1}})", R"({"a":[{"y":1}],"z":{"q":1}})", 1, (0.0 + 0.5) / 2.0},
   };
   for (const Case& c : cases) {
-    const auto a = SchemaSignature::from_value_with_depth(parsed(c.a), c.depth);
-    const auto b = SchemaSignature::from_value_with_depth(parsed(c.b), c.depth);
+    const json::Value object_a = parsed(c.a), object_b = parsed(c.b);
+    const auto a = SchemaSignature::from_value_with_depth(object_a, c.depth);
+    const auto b = SchemaSignature::from_value_with_depth(object_b, c.depth);
     EXPECT_EQ(a->similarity(*b), c.expected) << c.a << " ~ " << c.b << " depth " << c.depth;
     EXPECT_EQ(b->similarity(*a), c.expected) << c.b << " ~ " << c.a << " depth " << c.depth;
   }

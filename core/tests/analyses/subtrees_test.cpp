@@ -62,8 +62,8 @@ TEST(SubtreeFinder, GroupsObjectsByFlatSignatureAtAnyDepth) {
   EXPECT_EQ(finder.patterns[1].count, 2u);
   EXPECT_EQ(finder.patterns[1].paths, (std::vector<std::string>{"$[*].u"}));
   ASSERT_EQ(finder.singletons.size(), 1u);
-  EXPECT_EQ(finder.singletons[0].first, "$[*].u");
-  EXPECT_EQ(finder.singletons[0].second, (*root.as_array())[1].find("u"));
+  EXPECT_EQ(finder.path_names[finder.singletons[0].path], "$[*].u");
+  EXPECT_EQ(finder.singletons[0].object, (*root.as_array())[1].find("u"));
 }
 
 TEST(SubtreeFinder, ThresholdOrderAndSingletons) {
@@ -89,7 +89,7 @@ TEST(SubtreeFinder, ThresholdOrderAndSingletons) {
     std::vector<std::size_t> counts;
     for (const SubtreePattern& pattern : finder.patterns) counts.push_back(pattern.count);
     EXPECT_EQ(counts, c.counts) << c.root << " threshold " << c.threshold;
-    EXPECT_EQ(paths_of(finder.singletons), c.singletons) << c.root << " threshold " << c.threshold;
+    EXPECT_EQ(paths_of(oracle::singletons_of(finder)), c.singletons) << c.root << " threshold " << c.threshold;
   }
 }
 
@@ -154,7 +154,7 @@ TEST(SubtreeFinder, AgreesWithPlainFirstFitOnGeneratedDocuments) {
       over_values.threshold = threshold;
       over_values.process(*root.as_array());
       for (const SubtreeFinder& fast : {found(root, threshold), over_values}) {
-        EXPECT_EQ(fast.singletons, plain.singletons) << context;
+        EXPECT_EQ(oracle::singletons_of(fast), plain.singletons) << context;
         ASSERT_EQ(fast.patterns.size(), plain.patterns.size()) << context;
         for (std::size_t i = 0; i < fast.patterns.size(); ++i) {
           EXPECT_EQ(fast.patterns[i].count, plain.patterns[i].count) << context;
@@ -189,7 +189,7 @@ TEST(SubtreeFinder, SharedDocumentsPlaceEveryObjectOnce) {
     EXPECT_FALSE(fast.patterns.empty()) << name;
 
     const oracle::PlainSubtrees plain = oracle::plain_subtrees(root, 0.8);
-    EXPECT_EQ(fast.singletons, plain.singletons) << name;
+    EXPECT_EQ(oracle::singletons_of(fast), plain.singletons) << name;
     ASSERT_EQ(fast.patterns.size(), plain.patterns.size()) << name;
     for (std::size_t i = 0; i < plain.patterns.size(); ++i) {
       EXPECT_EQ(fast.patterns[i].paths, plain.patterns[i].paths) << name;

@@ -28,7 +28,7 @@ Built build(const char* array_text, std::optional<std::uint64_t> budget = std::n
   clusterer.process(built.values);
   OutputBuilder builder;
   builder.budget = budget;
-  built.output = std::move(builder).build_from_schemas(clusterer.clusters, built.values);
+  built.output = std::move(builder).build_from_schemas(clusterer, built.values);
   return built;
 }
 
