@@ -68,8 +68,7 @@ TEST(FieldSummary, NearestArrayPathAndSelector) {
   };
   for (const Case& c : cases) {
     std::vector<FieldSummary> fields;
-    for (const std::string& p : c.paths)
-      fields.push_back({.path = p, .types = {}, .cardinality = 0, .samples = {}, .present_in_pct = 0});
+    for (const std::string& p : c.paths) fields.emplace_back().path = p;
     EXPECT_EQ(pipeline_selector(fields), c.selector) << ::testing::PrintToString(c.paths);
   }
 }
