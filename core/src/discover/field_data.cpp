@@ -39,7 +39,8 @@ void SampleList::push_back(std::string_view text) {
   packed_.append(length, LENGTH_BYTES).append(text);
 }
 
-void FieldData::add_second_value(std::string_view sample) {
+void FieldData::add_while_one_value(std::string_view sample) {
+  if (samples.contains(sample)) return;
   if (!samples.empty()) {
     distinct_.insert(*samples.begin());
     distinct_.insert(sample);

@@ -114,7 +114,7 @@ struct FieldData {
   void record(ValueType type, std::string_view sample) {
     record_type(type);
     if (distinct_.size() == 0) {
-      if (!samples.contains(sample)) add_second_value(sample);
+      add_while_one_value(sample);
     } else if (takes_samples() && distinct_.insert(sample)) {
       keep_sample(sample);
     }
@@ -162,9 +162,9 @@ struct FieldData {
   std::size_t cardinality() const { return distinct_.size() > 0 ? distinct_.size() : samples.size(); }
 
  private:
-  // Adds a text that is not the field's one value so far: the first text,
-  // or the second, which makes the table of distinct values.
-  void add_second_value(std::string_view sample);
+  // Adds a text while the field has at most one value, its sample: a first
+  // text, or a second, which makes the table of distinct values.
+  void add_while_one_value(std::string_view sample);
   // Keeps a text just added to the distinct values among the samples: the
   // samples are the first distinct texts.
   void keep_sample(std::string_view sample) {
