@@ -1,10 +1,13 @@
 #include "discover/report.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "base/columns.h"
+#include "base/huge_pages.h"
 #include "base/numbers.h"
 #include "json/value.h"
 #include "json/writer.h"
@@ -22,6 +25,24 @@ std::string types_text(TypeSet types) {
     out += type_name(static_cast<ValueType>(t));
   }
   return out;
+}
+
+// About the size of the JSON form, on the high side, so that the text goes
+// into one string reserved ahead rather than one that regrows: a line of
+// many words gives a report far larger than its input, and each regrowth
+// copies what was written and takes fresh pages. Too high costs only
+// address space that is never touched; too low, one regrowth more.
+std::size_t json_size(const DiscoverOutput& report) {
+  // A field's keys, punctuation, indentation and figures; each type and
+  // sample adds a line of its own.
+  constexpr std::size_t FIELD = 192;
+  constexpr std::size_t LINE = 24;
+  std::size_t size = FIELD + report.format.size();
+  for (const FieldSummary& f : report.fields) {
+    size += FIELD + f.path.size() + LINE * static_cast<std::size_t>(std::popcount(f.types));
+    for (const std::string_view sample : f.samples) size += LINE + sample.size();
+  }
+  return size;
 }
 
 }  // namespace
@@ -81,6 +102,8 @@ std::string DiscoverOutput::to_markdown() const {
 
 std::string to_json(const DiscoverOutput& report) {
   std::string out;
+  out.reserve(json_size(report));
+  advise_huge_pages(out.data(), out.capacity());
   json::Writer w(out, true);
   w.begin_object();
   w.key("format");
