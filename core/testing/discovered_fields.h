@@ -31,6 +31,16 @@ inline DiscoverOutput discovered(std::string_view input, const InputFormat& form
   return r.ok() ? std::move(r).value() : DiscoverOutput{};
 }
 
+// The names of `types`, in ascending byte order.
+inline std::vector<std::string> type_names(TypeSet types) {
+  std::vector<std::string> names;
+  for (std::size_t t = 0; t < VALUE_TYPE_COUNT; ++t)
+    if ((types & type_bit(static_cast<ValueType>(t))) != 0) names.emplace_back(type_name(static_cast<ValueType>(t)));
+  return names;
+}
+
+inline std::vector<std::string> texts(const SampleList& samples) { return {samples.begin(), samples.end()}; }
+
 // The figures expected of one field.
 struct Field {
   std::string path;
@@ -45,9 +55,9 @@ inline void expect_fields(const DiscoverOutput& report, const std::vector<Field>
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldSummary& got = report.fields[i];
     EXPECT_EQ(got.path, fields[i].path) << i;
-    EXPECT_EQ(got.types, fields[i].types) << got.path;
+    EXPECT_EQ(type_names(got.types), fields[i].types) << got.path;
     EXPECT_EQ(got.cardinality, fields[i].cardinality) << got.path;
-    EXPECT_EQ(got.samples, fields[i].samples) << got.path;
+    EXPECT_EQ(texts(got.samples), fields[i].samples) << got.path;
     EXPECT_EQ(got.present_in_pct, fields[i].present_in_pct) << got.path;
   }
 }

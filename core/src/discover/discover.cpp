@@ -64,12 +64,14 @@ class SlotWalk {
     for (const Word& w : words_) (slot++)->record_text(w.type, w.text, scratch_, input_end_);
   }
 
-  DiscoverOutput report(std::string_view format) const {
+  // The report; each slot's observations are freed once summarized.
+  DiscoverOutput report(std::string_view format) && {
     DiscoverOutput report;
     report.format = std::string(format);
     report.entry_count = entry_count_;
+    report.fields.reserve(slots_.size());
     for (std::size_t i = 0; i < slots_.size(); ++i)
-      report.fields.push_back(slot_field_summary(i, slots_[i], entry_count_));
+      report.fields.push_back(slot_field_summary(i, std::move(slots_[i]), entry_count_));
     return report;
   }
 
@@ -111,8 +113,10 @@ Result<DiscoverOutput> discover_json(std::string_view input) {
 
   JsonFieldTable table;
   collect_leaf_fields(root, "$", table);
-  for (const auto& [path, data] : table.fields())
-    report.fields.push_back(json_field_summary(path, *data, table.element_totals()));
+  const std::vector<std::pair<std::string, FieldData*>> fields = table.fields();
+  report.fields.reserve(fields.size());
+  for (const auto& [path, data] : fields)
+    report.fields.push_back(json_field_summary(path, std::move(*data), table.element_totals()));
   report.selection = pipeline_selector(table.leaf_arrays());
   return report;
 }
@@ -126,7 +130,7 @@ Result<DiscoverOutput> discover(std::string_view input, const InputFormat& input
   const EntryParser& entry_parser = *parser.value();
   SlotWalk walk(input);
   entry_parser.for_each_entry(input, [&walk](Entry&& entry) { walk.add(entry.line(0)); });
-  return walk.report(entry_parser.mode == ParseMode::Line ? "line" : "block");
+  return std::move(walk).report(entry_parser.mode == ParseMode::Line ? "line" : "block");
 }
 
 }  // namespace morvane

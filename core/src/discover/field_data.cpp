@@ -1,5 +1,7 @@
 #include "discover/field_data.h"
 
+#include <iterator>
+
 #include "base/text.h"
 
 namespace morvane {
@@ -26,6 +28,24 @@ std::string_view sample_text(std::string_view text, std::string& scratch) {
   scratch.assign(head);
   scratch += "\u2026";
   return scratch;
+}
+
+std::size_t SampleList::size() const { return static_cast<std::size_t>(std::distance(begin(), end())); }
+
+void SampleList::push_back(std::string_view text) {
+  const auto n = static_cast<std::uint32_t>(text.size());
+  char length[LENGTH_BYTES];
+  std::memcpy(length, &n, LENGTH_BYTES);
+  packed_.append(length, LENGTH_BYTES).append(text);
+}
+
+void FieldData::add_while_one_value(std::string_view sample) {
+  if (samples.contains(sample)) return;
+  if (!samples.empty()) {
+    distinct_.insert(*samples.begin());
+    distinct_.insert(sample);
+  }
+  samples.push_back(sample);
 }
 
 }  // namespace morvane

@@ -14,19 +14,18 @@ std::optional<std::string_view> nearest_array_path(std::string_view path) {
 
 namespace {
 
-FieldSummary summary_base(std::string path, const FieldData& data) {
+FieldSummary summary_base(std::string path, FieldData& data) {
   FieldSummary s;
   s.path = std::move(path);
-  for (std::size_t t = 0; t < VALUE_TYPE_COUNT; ++t)
-    if (data.type_counts[t] > 0) s.types.emplace_back(type_name(static_cast<ValueType>(t)));
-  s.cardinality = data.distinct_values.size();
-  s.samples = data.samples;
+  s.types = data.types();
+  s.cardinality = data.cardinality();
+  s.samples = std::move(data.samples);
   return s;
 }
 
 }  // namespace
 
-FieldSummary json_field_summary(const std::string& path, const FieldData& data, const ElementTotals& totals) {
+FieldSummary json_field_summary(const std::string& path, FieldData data, const ElementTotals& totals) {
   FieldSummary s = summary_base(path, data);
   s.present_in_pct = 1.0f;
   // The nearest "[*]" normally names an array the walk met. A key that
@@ -44,10 +43,12 @@ FieldSummary json_field_summary(const std::string& path, const FieldData& data, 
   return s;
 }
 
-FieldSummary slot_field_summary(std::size_t position, const FieldData& data, std::uint64_t entry_count) {
+FieldSummary slot_field_summary(std::size_t position, FieldData data, std::uint64_t entry_count) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, position).ptr;
-  FieldSummary s = summary_base("slot[" + std::string(digits, end) + "]", data);
+  std::string path = "slot[";
+  path.append(digits, end).append("]");
+  FieldSummary s = summary_base(std::move(path), data);
   s.present_in_pct = static_cast<float>(data.count()) / static_cast<float>(entry_count);
   return s;
 }

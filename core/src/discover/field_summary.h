@@ -17,22 +17,24 @@ namespace morvane {
 // One discovered field as the report gives it.
 struct FieldSummary {
   std::string path;
-  std::vector<std::string> types;    // ascending byte order
-  std::uint64_t cardinality = 0;     // distinct sample texts, at most MAX_DISTINCT_VALUES
-  std::vector<std::string> samples;  // first distinct ones, in order seen
-  float present_in_pct = 0.0f;       // a fraction between 0 and 1
+  SampleList samples;             // first distinct ones, in order seen
+  std::uint64_t cardinality = 0;  // distinct sample texts, at most MAX_DISTINCT_VALUES
+  float present_in_pct = 0.0f;    // a fraction between 0 and 1
+  TypeSet types = 0;
 };
 
 // The path up to and including its last "[*]", or none.
 std::optional<std::string_view> nearest_array_path(std::string_view path);
 
 // A JSON field, present in the share of its nearest array's elements that
-// hold it (all of them for a field under no array).
-FieldSummary json_field_summary(const std::string& path, const FieldData& data, const ElementTotals& totals);
+// hold it (all of them for a field under no array). The summary takes the
+// samples of `data`, which is freed.
+FieldSummary json_field_summary(const std::string& path, FieldData data, const ElementTotals& totals);
 
 // Word position `position`, named slot[position], present in the share of
-// the entries whose first line reaches it.
-FieldSummary slot_field_summary(std::size_t position, const FieldData& data, std::uint64_t entry_count);
+// the entries whose first line reaches it. The summary takes the samples of
+// `data`, which is freed.
+FieldSummary slot_field_summary(std::size_t position, FieldData data, std::uint64_t entry_count);
 
 // The path selection that discovery suggests to start a pipeline with.
 struct PathSelection {

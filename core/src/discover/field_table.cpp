@@ -140,8 +140,8 @@ void collect_leaf_fields(const json::Value& value, std::string_view path, JsonFi
   walk.visit(value, walk.add_node(NONE, std::string(path)));
 }
 
-std::vector<std::pair<std::string, const FieldData*>> JsonFieldTable::fields() const {
-  std::vector<std::pair<std::string, const FieldData*>> out;
+std::vector<std::pair<std::string, FieldData*>> JsonFieldTable::fields() {
+  std::vector<std::pair<std::string, FieldData*>> out;
   out.reserve(data_by_path_.size());
   for (const auto& [path, index] : data_by_path_) out.emplace_back(path, &data_[index]);
   return out;

@@ -36,7 +36,7 @@ class JsonFieldTable {
   ~JsonFieldTable();
 
   // The fields in ascending byte order of their paths.
-  std::vector<std::pair<std::string, const FieldData*>> fields() const;
+  std::vector<std::pair<std::string, FieldData*>> fields();
   const ElementTotals& element_totals() const { return totals_; }
   const LeafArrays& leaf_arrays() const { return leaf_arrays_; }
 

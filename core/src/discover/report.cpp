@@ -1,32 +1,48 @@
 #include "discover/report.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "base/columns.h"
+#include "base/huge_pages.h"
 #include "base/numbers.h"
 #include "json/value.h"
 #include "json/writer.h"
 
 namespace morvane {
 
-std::vector<std::string> double_quote_samples(const std::vector<std::string>& samples) {
-  std::vector<std::string> out;
-  out.reserve(samples.size());
-  for (const std::string& s : samples) out.push_back("\"" + s + "\"");
+namespace {
+
+// The names of `types` joined by ", ".
+std::string types_text(TypeSet types) {
+  std::string out;
+  for (std::size_t t = 0; t < VALUE_TYPE_COUNT; ++t) {
+    if ((types & type_bit(static_cast<ValueType>(t))) == 0) continue;
+    if (!out.empty()) out += ", ";
+    out += type_name(static_cast<ValueType>(t));
+  }
   return out;
 }
 
-namespace {
-
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
+// About the size of the JSON form, on the high side, so that the text goes
+// into one string reserved ahead rather than one that regrows: a line of
+// many words gives a report far larger than its input, and each regrowth
+// copies what was written and takes fresh pages. Too high costs only
+// address space that is never touched; too low, one regrowth more.
+std::size_t json_size(const DiscoverOutput& report) {
+  // A field's keys, punctuation, indentation and figures; each type and
+  // sample adds a line of its own.
+  constexpr std::size_t FIELD = 192;
+  constexpr std::size_t LINE = 24;
+  std::size_t size = FIELD + report.format.size();
+  for (const FieldSummary& f : report.fields) {
+    size += FIELD + f.path.size() + LINE * static_cast<std::size_t>(std::popcount(f.types));
+    for (const std::string_view sample : f.samples) size += LINE + sample.size();
   }
-  return out;
+  return size;
 }
 
 }  // namespace
@@ -42,14 +58,11 @@ std::string DiscoverOutput::to_markdown() const {
     return out;
   }
 
-  std::vector<std::string> types;
-  types.reserve(fields.size());
   std::size_t path_width = 4;
   std::size_t types_width = 5;
   for (const FieldSummary& f : fields) {
-    types.push_back(join(f.types, ", "));
     path_width = std::max(path_width, f.path.size());
-    types_width = std::max(types_width, types.back().size());
+    types_width = std::max(types_width, types_text(f.types).size());
   }
 
   append_left(out, "Path", path_width);
@@ -59,18 +72,23 @@ std::string DiscoverOutput::to_markdown() const {
   out.append(path_width + types_width + 30, '-');
   out += "\n";
   std::string number;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const FieldSummary& f = fields[i];
+  for (const FieldSummary& f : fields) {
     append_left(out, f.path, path_width);
     out += "  ";
-    append_left(out, types[i], types_width);
+    append_left(out, types_text(f.types), types_width);
     out += "  ";
     number.clear();
     append_u64(number, f.cardinality);
     append_right(out, number, 11);
     out += "  ";
-    out += join(double_quote_samples(f.samples), ", ");
-    if (f.cardinality > f.samples.size()) out += ", \u2026";
+    std::size_t samples = 0;
+    for (const std::string_view sample : f.samples) {
+      if (samples++ > 0) out += ", ";
+      out += '"';
+      out += sample;
+      out += '"';
+    }
+    if (f.cardinality > samples) out += ", \u2026";
     out += "\n";
   }
 
@@ -86,6 +104,8 @@ std::string DiscoverOutput::to_markdown() const {
 
 std::string to_json(const DiscoverOutput& report) {
   std::string out;
+  out.reserve(json_size(report));
+  advise_huge_pages(out.data(), out.capacity());
   json::Writer w(out, true);
   w.begin_object();
   w.key("format");
@@ -100,13 +120,14 @@ std::string to_json(const DiscoverOutput& report) {
     w.string(f.path);
     w.key("types");
     w.begin_array();
-    for (const std::string& t : f.types) w.string(t);
+    for (std::size_t t = 0; t < VALUE_TYPE_COUNT; ++t)
+      if ((f.types & type_bit(static_cast<ValueType>(t))) != 0) w.string(type_name(static_cast<ValueType>(t)));
     w.end_array();
     w.key("cardinality");
     w.u64(f.cardinality);
     w.key("samples");
     w.begin_array();
-    for (const std::string& s : f.samples) w.string(s);
+    for (const std::string_view s : f.samples) w.string(s);
     w.end_array();
     w.key("present_in_pct");
     w.f32(f.present_in_pct);

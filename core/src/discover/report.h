@@ -19,9 +19,6 @@ struct DiscoverOutput {
   std::string to_markdown() const;
 };
 
-// Each sample between double quotation marks, unescaped.
-std::vector<std::string> double_quote_samples(const std::vector<std::string>& samples);
-
 // The report as indented JSON.
 std::string to_json(const DiscoverOutput& report);
 

@@ -110,9 +110,9 @@ TEST(Discover, LineSlots) {
   ASSERT_EQ(kinds.fields.size(), types.size());
   for (std::size_t i = 0; i < types.size(); ++i) {
     EXPECT_EQ(kinds.fields[i].path, "slot[" + std::to_string(i) + "]");
-    EXPECT_EQ(kinds.fields[i].types, types[i]) << i;
+    EXPECT_EQ(testing::type_names(kinds.fields[i].types), types[i]) << i;
   }
-  EXPECT_EQ(kinds.fields[1].samples, (std::vector<std::string>{"42", "x"}));
+  EXPECT_EQ(testing::texts(kinds.fields[1].samples), (std::vector<std::string>{"42", "x"}));
 
   // Past 10000 distinct words a slot still counts every word and its type.
   std::string lines;

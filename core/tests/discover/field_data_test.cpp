@@ -12,6 +12,8 @@ namespace {
 
 using testing::discovered;
 using testing::expect_fields;
+using testing::texts;
+using testing::type_names;
 
 TEST(FieldData, TypeOrderIsByteOrderOfNames) {
   for (std::size_t t = 1; t < VALUE_TYPE_COUNT; ++t)
@@ -39,12 +41,18 @@ TEST(FieldData, TypesSamplesAndCardinality) {
 
   const DiscoverOutput capped = discovered(many);
   EXPECT_EQ(capped.fields.at(0).cardinality, 10000u);
-  EXPECT_EQ(capped.fields.at(0).types, (std::vector<std::string>{"number", "string"}));
-  EXPECT_EQ(capped.fields.at(0).samples, (std::vector<std::string>{"v0", "v1", "v2", "v3", "v4"}));
+  EXPECT_EQ(type_names(capped.fields.at(0).types), (std::vector<std::string>{"number", "string"}));
+  EXPECT_EQ(texts(capped.fields.at(0).samples), (std::vector<std::string>{"v0", "v1", "v2", "v3", "v4"}));
 
   const DiscoverOutput long_texts =
       discovered("[\"" + hundred + "\",\"" + hundred + "x\",\"" + hundred + "y\",\"" + hundred + "\"]");
   expect_fields(long_texts, {{"$[*]", {"string"}, 2, {hundred, cut}, 1.0f}});
+
+  // Samples of no bytes and of more than 255 (100 characters of four bytes).
+  std::string wide;
+  for (int i = 0; i < 100; ++i) wide += "\U0001D11E";
+  const DiscoverOutput empty_and_wide = discovered("[\"\",\"" + wide + "\",\"\",\"" + wide + "\"]");
+  expect_fields(empty_and_wide, {{"$[*]", {"string"}, 2, {"", wide}, 1.0f}});
 }
 
 }  // namespace

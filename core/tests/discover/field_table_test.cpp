@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -129,7 +130,7 @@ TEST(JsonFieldTable, MatchesPlainWalkOnGeneratedDocuments) {
     PlainTable plain;
     plain_collect(root, "$", plain);
     std::vector<FieldSummary> expected;
-    for (const auto& [path, data] : plain.fields) expected.push_back(json_field_summary(path, data, plain.totals));
+    for (auto& [path, data] : plain.fields) expected.push_back(json_field_summary(path, std::move(data), plain.totals));
 
     JsonFieldTable table;
     collect_leaf_fields(root, "$", table);
@@ -147,7 +148,7 @@ TEST(JsonFieldTable, MatchesPlainWalkOnGeneratedDocuments) {
       EXPECT_EQ(report.fields[i].path, expected[i].path) << text;
       EXPECT_EQ(report.fields[i].types, expected[i].types) << text;
       EXPECT_EQ(report.fields[i].cardinality, expected[i].cardinality) << text;
-      EXPECT_EQ(report.fields[i].samples, expected[i].samples) << text;
+      EXPECT_EQ(testing::texts(report.fields[i].samples), testing::texts(expected[i].samples)) << text;
       EXPECT_EQ(report.fields[i].present_in_pct, expected[i].present_in_pct) << text;
     }
   }
