@@ -71,7 +71,7 @@ Result<AnalysisOutput> analyse_lines(const PipelineInput::Lines& lines, const Ap
                    ") requires JSON input; use group_by(slot[N]) for line/block format"};
     }
     const SlotGroups groups = partition_by_slot(lines.text, lines.parser, *slot);
-    OutputBuilder builder{options.budget, {}, std::move(input_file)};
+    OutputBuilder builder{options.budget, std::move(input_file)};
     return std::move(builder).build_from_entry_slot_groups(*slot, groups, lines.text, lines.parser);
   }
   switch (choice.algorithm.kind) {
@@ -82,14 +82,14 @@ Result<AnalysisOutput> analyse_lines(const PipelineInput::Lines& lines, const Ap
       // the document first.
       TemplateExtractor extractor;
       extractor.process(lines.text, lines.parser);
-      OutputBuilder builder{options.budget, {}, std::nullopt, choice.top ? nullptr : priced};
+      OutputBuilder builder{options.budget, std::nullopt, choice.top ? nullptr : priced};
       return std::move(builder).build_from_templates(std::move(extractor));
     }
     case Algorithm::Kind::Similar: {
       EditDistanceClusterer clusterer;
       clusterer.threshold = choice.algorithm.threshold;
       clusterer.process(lines.text, lines.parser);
-      OutputBuilder builder{options.budget, {}, std::nullopt};
+      OutputBuilder builder{options.budget, std::nullopt};
       return std::move(builder).build_from_clusters(clusterer, lines.text, lines.parser);
     }
     case Algorithm::Kind::Outliers: {
@@ -97,7 +97,7 @@ Result<AnalysisOutput> analyse_lines(const PipelineInput::Lines& lines, const Ap
       if (options.ngram_size == 0) return Error{"ngram_size must be at least 1"};
       NgramOutlierDetector detector(options.ngram_size, options.outlier_threshold);
       detector.process(lines.text, lines.parser);
-      OutputBuilder builder{options.budget, {}, std::nullopt};
+      OutputBuilder builder{options.budget, std::nullopt};
       return std::move(builder).build_from_ngrams(detector, lines.text, lines.parser);
     }
     case Algorithm::Kind::Schemas:
@@ -114,7 +114,7 @@ AnalysisOutput cluster_schemas(std::vector<json::Value> values, double threshold
   clusterer.threshold = threshold;
   clusterer.depth = options.depth;
   clusterer.process(values);
-  OutputBuilder builder{options.budget, {}, std::move(input_file)};
+  OutputBuilder builder{options.budget, std::move(input_file)};
   return std::move(builder).build_from_schemas(clusterer, values);
 }
 
@@ -124,7 +124,7 @@ Result<AnalysisOutput> analyse_values(std::vector<json::Value> values, const App
     // No more values without the field are listed than the budget can keep.
     const std::size_t listed = grouped_budget_cut(options.budget, 0, values.size()).kept_second;
     const pipeline::FieldPartition partition = pipeline::partition_by_field(values, *choice.group_by, listed);
-    OutputBuilder builder{options.budget, {}, std::move(input_file)};
+    OutputBuilder builder{options.budget, std::move(input_file)};
     return std::move(builder).build_from_value_groups(*choice.group_by, partition.groups, partition.unmatched_count,
                                                       partition.unmatched, values);
   }
@@ -138,7 +138,7 @@ Result<AnalysisOutput> analyse_values(std::vector<json::Value> values, const App
       const std::span<const json::Value> root_elements = values;
       SubtreeFinder finder;
       finder.process(root_elements);
-      OutputBuilder builder{options.budget, {}, std::move(input_file)};
+      OutputBuilder builder{options.budget, std::move(input_file)};
       return std::move(builder).build_from_subtree(finder, root_elements);
     }
     case Algorithm::Kind::Patterns:

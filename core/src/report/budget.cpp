@@ -23,14 +23,6 @@ BudgetCut groups_then_outliers(std::optional<std::uint64_t> budget, std::uint64_
   return cut;
 }
 
-// Keeps the first items of both lists as `cut` says.
-template <class First, class Second>
-std::optional<bool> keep(const BudgetCut& cut, std::vector<First>& first, std::vector<Second>& second) {
-  first.resize(cut.kept_first);
-  second.resize(cut.kept_second);
-  return cut.applied;
-}
-
 }  // namespace
 
 BudgetCut grouped_budget_cut(std::optional<std::uint64_t> budget, std::size_t groups, std::size_t outliers) {
@@ -54,30 +46,6 @@ BudgetCut path_budget_cut(std::optional<std::uint64_t> budget, std::size_t patte
   cut.kept_second = at_most(singletons, saturating_sub(*budget, 12 * cut.kept_first + 10));
   cut.applied = cut.kept_first < patterns || cut.kept_second < singletons;
   return cut;
-}
-
-std::optional<bool> apply_grouped_budget(std::optional<std::uint64_t> budget, std::vector<GroupOutput>& groups,
-                                         std::vector<OutlierOutput>& outliers) {
-  return keep(grouped_budget_cut(budget, groups.size(), outliers.size()), groups, outliers);
-}
-
-std::optional<bool> apply_outlier_budget(std::optional<std::uint64_t> budget, std::vector<OutlierOutput>& outliers) {
-  const BudgetCut cut = outlier_budget_cut(budget, outliers.size());
-  outliers.resize(cut.kept_first);
-  return cut.applied;
-}
-
-std::optional<bool> apply_schema_budget(std::optional<std::uint64_t> budget, std::vector<SchemaGroupOutput>& schemas,
-                                        std::vector<OutlierOutput>& outliers) {
-  return keep(schema_budget_cut(budget, schemas.size(), outliers.size()), schemas, outliers);
-}
-
-std::optional<bool> apply_path_budget(std::optional<std::uint64_t> budget, std::vector<PathPatternOutput>& patterns,
-                                      std::size_t& singletons) {
-  const BudgetCut cut = path_budget_cut(budget, patterns.size(), singletons);
-  patterns.resize(cut.kept_first);
-  singletons = cut.kept_second;
-  return cut.applied;
 }
 
 }  // namespace morvane

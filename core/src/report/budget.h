@@ -4,16 +4,13 @@
 // otherwise whether anything was dropped. The builds take their summary and
 // reduction ratio from the uncut lists.
 //
-// A cut depends only on the sizes of the lists, so a build can learn it
-// before making any item and make only the items kept.
+// A cut depends only on the sizes of the lists, so a build learns it before
+// making any item and makes only the items kept.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
-
-#include "report/document.h"
 
 namespace morvane {
 
@@ -42,15 +39,5 @@ BudgetCut schema_budget_cut(std::optional<std::uint64_t> budget, std::size_t sch
 // The path-grouped layout: at most (b - 6) / 12 patterns, then at most
 // b - (12 * kept + 10) singletons of one line each.
 BudgetCut path_budget_cut(std::optional<std::uint64_t> budget, std::size_t patterns, std::size_t singletons);
-
-// The same cuts applied to lists already made.
-std::optional<bool> apply_grouped_budget(std::optional<std::uint64_t> budget, std::vector<GroupOutput>& groups,
-                                         std::vector<OutlierOutput>& outliers);
-std::optional<bool> apply_outlier_budget(std::optional<std::uint64_t> budget, std::vector<OutlierOutput>& outliers);
-std::optional<bool> apply_schema_budget(std::optional<std::uint64_t> budget, std::vector<SchemaGroupOutput>& schemas,
-                                        std::vector<OutlierOutput>& outliers);
-// The singletons are only counted here: the build writes out the ones kept.
-std::optional<bool> apply_path_budget(std::optional<std::uint64_t> budget, std::vector<PathPatternOutput>& patterns,
-                                      std::size_t& singletons);
 
 }  // namespace morvane

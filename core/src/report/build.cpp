@@ -24,43 +24,6 @@ double percentage(std::uint64_t count, std::uint64_t total) {
   return share * 100.0;
 }
 
-std::vector<std::uint64_t> first_line_numbers(const std::vector<Entry>& entries,
-                                              const std::vector<std::size_t>& positions) {
-  std::vector<std::uint64_t> numbers;
-  numbers.reserve(positions.size());
-  for (std::size_t p : positions) {
-    if (p < entries.size()) numbers.push_back(entries[p].first_line_number());
-  }
-  return numbers;
-}
-
-std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(std::vector<std::uint64_t> numbers) {
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
-  if (numbers.empty()) return ranges;
-  // Members usually arrive in line order already.
-  if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
-  // Members of a group are often far apart, giving nearly a range each, so
-  // the ranges are counted first rather than grown.
-  std::size_t runs = 1;
-  for (std::size_t i = 1; i < numbers.size(); ++i) runs += numbers[i] != numbers[i - 1] + 1;
-  ranges.reserve(runs);
-  std::uint64_t start = numbers[0];
-  std::uint64_t last = numbers[0];
-  for (std::size_t i = 1; i < numbers.size(); ++i) {
-    // A repeated number is not "one more than the one before", so it starts a
-    // new run as well. (At the largest value last + 1 wraps to 0, which no
-    // later, larger-or-equal number equals.)
-    if (numbers[i] == last + 1) {
-      last = numbers[i];
-      continue;
-    }
-    ranges.emplace_back(start, last);
-    start = last = numbers[i];
-  }
-  ranges.emplace_back(start, last);
-  return ranges;
-}
-
 double reduction_ratio(std::uint64_t report_bytes, std::uint64_t input_bytes) {
   if (input_bytes == 0) return 0.0;
   return static_cast<double>(report_bytes) / static_cast<double>(input_bytes);
@@ -88,7 +51,6 @@ AnalysisOutput finish_document(OutputBuilder& builder, std::string algorithm, st
   output.metadata.budget_applied = budget_applied;
   output.summary = summary;
   output.results = std::move(results);
-  std::vector<Entry>().swap(builder.entries);
   return output;
 }
 

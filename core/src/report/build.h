@@ -33,7 +33,6 @@ struct SlotGroups;
 // (call it on an rvalue: std::move(builder).build_from_...).
 struct OutputBuilder {
   std::optional<std::uint64_t> budget;
-  std::vector<Entry> entries;
   std::optional<std::string> input_file;
   // When set, the template build prices each group and outlier it makes
   // here, for the cost preview, and keeps none of them in the document.
@@ -67,44 +66,10 @@ std::string make_id(std::string_view prefix, std::size_t position);
 // (count / total) * 100, division first; 0.0 when total is 0.
 double percentage(std::uint64_t count, std::uint64_t total);
 
-// The first line number of each entry named by `positions`, in their order;
-// positions outside `entries` are skipped.
-std::vector<std::uint64_t> first_line_numbers(const std::vector<Entry>& entries,
-                                              const std::vector<std::size_t>& positions);
-
-// Inclusive runs of consecutive line numbers, ascending.
-std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(std::vector<std::uint64_t> numbers);
-
-// line_ranges(first_line_numbers(entries, positions)), with no list of the
-// numbers when they come in ascending order (a group's members in arrival
-// order do): one pass checks the order and counts the runs, the next
-// collects them.
-template <class Positions>
-std::vector<std::pair<std::uint64_t, std::uint64_t>> line_ranges(const std::vector<Entry>& entries,
-                                                                 const Positions& positions) {
-  std::size_t runs = 0;
-  std::uint64_t last = 0;
-  for (std::size_t p : positions) {
-    if (p >= entries.size()) continue;
-    const std::uint64_t n = entries[p].first_line_number();
-    if (runs > 0 && n < last) {
-      return line_ranges(first_line_numbers(entries, std::vector<std::size_t>(positions.begin(), positions.end())));
-    }
-    runs += runs == 0 || n != last + 1;
-    last = n;
-  }
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
-  ranges.reserve(runs);
-  for (std::size_t p : positions) {
-    if (p >= entries.size()) continue;
-    const std::uint64_t n = entries[p].first_line_number();
-    if (!ranges.empty() && n == ranges.back().second + 1) {
-      ranges.back().second = n;
-    } else {
-      ranges.emplace_back(n, n);
-    }
-  }
-  return ranges;
+// One group's share of the texts that a grouped build's reduction ratio
+// counts: its pattern's bytes, its samples' content bytes and 8.
+inline std::uint64_t group_output_bytes(std::uint64_t pattern_bytes, std::uint64_t sample_content_bytes) {
+  return pattern_bytes + sample_content_bytes + 8;
 }
 
 // The bytes of the report's texts over the bytes of the input; 0.0 for an
@@ -125,8 +90,7 @@ std::uint64_t largest_count(const std::vector<Item>& items) {
 
 // The end of every build: the document of the finished layout, with the
 // summary taken from the uncut lists, what the line budget cut, and the
-// builder's budget and input file in the metadata. Releases the builder's
-// entries.
+// builder's budget and input file in the metadata.
 AnalysisOutput finish_document(OutputBuilder& builder, std::string algorithm, std::uint64_t total, double ratio,
                                AnalysisSummary summary, std::optional<bool> budget_applied, AlgorithmResults results);
 

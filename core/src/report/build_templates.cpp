@@ -7,7 +7,6 @@
 #include "report/budget.h"
 #include "report/build.h"
 #include "report/cost_preview.h"
-#include "report/grouped.h"
 
 namespace morvane {
 namespace {

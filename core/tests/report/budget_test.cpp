@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 namespace morvane {
 namespace {
@@ -28,11 +27,10 @@ TEST(GroupedBudget, CutsGroupsThenOutliersByLines) {
       {0, 0, 0, 0, 0, false},
   };
   for (const Case& c : cases) {
-    std::vector<GroupOutput> groups(c.groups);
-    std::vector<OutlierOutput> outliers(c.outliers);
-    EXPECT_EQ(apply_grouped_budget(c.budget, groups, outliers), c.applied) << c.budget.value_or(999);
-    EXPECT_EQ(groups.size(), c.kept_groups) << c.budget.value_or(999);
-    EXPECT_EQ(outliers.size(), c.kept_outliers) << c.budget.value_or(999);
+    const BudgetCut cut = grouped_budget_cut(c.budget, c.groups, c.outliers);
+    EXPECT_EQ(cut.applied, c.applied) << c.budget.value_or(999);
+    EXPECT_EQ(cut.kept_first, c.kept_groups) << c.budget.value_or(999);
+    EXPECT_EQ(cut.kept_second, c.kept_outliers) << c.budget.value_or(999);
   }
 }
 

@@ -20,7 +20,7 @@ AnalysisOutput build(std::string_view text, double threshold, std::optional<std:
   EditDistanceClusterer clusterer;
   clusterer.threshold = threshold;
   clusterer.process(text, parser);
-  OutputBuilder builder{budget, {}, std::string("in.log")};
+  OutputBuilder builder{budget, std::string("in.log")};
   return std::move(builder).build_from_clusters(clusterer, text, parser);
 }
 

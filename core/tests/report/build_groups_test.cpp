@@ -94,7 +94,7 @@ TEST(ValueGroupResults, BudgetKeepsTheFirstGroupsAndUngrouped) {
   const double ratio = (3 * 6 + 3 * 9) / 45.0;  // patterns ".k = a" and samples {"k":"v"} over 5 values
   for (const Case& c : cases) {
     const AnalysisOutput out =
-        OutputBuilder{c.budget, {}, std::nullopt}.build_from_value_groups("k", groups, 2, {3, 4}, values);
+        OutputBuilder{c.budget, std::nullopt}.build_from_value_groups("k", groups, 2, {3, 4}, values);
     EXPECT_EQ(grouped(out).groups.size(), c.groups);
     EXPECT_EQ(grouped(out).outliers.size(), c.ungrouped);
     EXPECT_EQ(out.metadata.budget_applied, c.applied);
@@ -107,7 +107,7 @@ TEST(ValueGroupResults, BudgetKeepsTheFirstGroupsAndUngrouped) {
 AnalysisOutput slot_build(std::optional<std::uint64_t> budget, std::uint64_t slot, std::string_view text,
                           const EntryParser& parser = EntryParser(ParseMode::Line)) {
   const SlotGroups groups = partition_by_slot(text, parser, slot);
-  return OutputBuilder{budget, {}, std::string("f")}.build_from_entry_slot_groups(slot, groups, text, parser);
+  return OutputBuilder{budget, std::string("f")}.build_from_entry_slot_groups(slot, groups, text, parser);
 }
 
 constexpr std::string_view kSlotLines = "a ERROR x\nb ERROR y\nc INFO z\nd ERROR w\nlonely\n";

@@ -16,7 +16,7 @@ AnalysisOutput build(std::string_view text, double threshold, std::optional<std:
   const EntryParser parser(ParseMode::Line);
   NgramOutlierDetector detector(2, threshold);
   detector.process(text, parser);
-  OutputBuilder builder{budget, {}, std::nullopt};
+  OutputBuilder builder{budget, std::nullopt};
   return std::move(builder).build_from_ngrams(detector, text, parser);
 }
 

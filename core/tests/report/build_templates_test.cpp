@@ -199,7 +199,10 @@ TEST(BuildFromTemplates, MakesOnlyTheItemsTheBudgetKeepsAsTheCutOfTheWholeDocume
     AnalysisOutput cut = input.build();
     auto& layout = std::get<AlgorithmResults::Grouped>(cut.results.layout);
     cut.metadata.budget_lines = budget;
-    cut.metadata.budget_applied = apply_grouped_budget(budget, layout.groups, layout.outliers);
+    const BudgetCut kept = grouped_budget_cut(budget, layout.groups.size(), layout.outliers.size());
+    layout.groups.resize(kept.kept_first);
+    layout.outliers.resize(kept.kept_second);
+    cut.metadata.budget_applied = kept.applied;
     EXPECT_EQ(to_json(input.build(budget)), to_json(cut)) << budget;
   }
 }
