@@ -42,12 +42,22 @@ class PassingList {
     return std::move(blocks_[block][i % kBlock]);
   }
 
-  // Moves every item, in order, to the range starting at `out`, freeing each
-  // block once moved; the list is left empty.
+  // Moves every item, in order, to the range starting at `out`, giving back
+  // each block's pages as they are moved, so that the list and the range
+  // never hold much more than the items once; the list is left empty. What
+  // is left of a block reads as zero bytes, which must make an item whose
+  // destruction does nothing (a number, a null JSON value).
   template <class Out>
   void move_all_to(Out out) {
+    constexpr std::size_t kStep = (std::size_t{2} << 20) / sizeof(T);
     for (std::vector<T>& block : blocks_) {
-      out = std::move(block.begin(), block.end(), out);
+      const void* unreleased = block.data();
+      for (std::size_t i = 0; i < block.size(); i += kStep) {
+        const std::size_t n = std::min(kStep, block.size() - i);
+        out = std::move(block.begin() + static_cast<std::ptrdiff_t>(i),
+                        block.begin() + static_cast<std::ptrdiff_t>(i + n), out);
+        unreleased = release_consumed_pages(unreleased, block.data() + i + n);
+      }
       std::vector<T>().swap(block);
     }
     blocks_.clear();
