@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,18 @@ Result<AnalysisOutput> process_to_output(std::string_view input, const ProcessOp
 // template build prices its items as it makes them, where no top stage is to
 // cut them afterwards, so that its whole document is never held.
 Result<CostPreviewOutput> cost_preview_of(std::string_view input, const ProcessOptions& options);
+
+// Runs `work`, a call's whole road; a size limit that the input reaches
+// inside it (2^31 template groups, 4 GiB of distinct texts and the like,
+// thrown as std::length_error) ends the call as an input error, "Input too
+// large: {}" with the limit, not as a failure of the system.
+template <class Work>
+auto refusing_oversized(Work work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const std::length_error& limit) {
+    return Error{std::string("Input too large: ") + limit.what()};
+  }
+}
 
 }  // namespace morvane

@@ -31,21 +31,21 @@ Result<InputFormat> input_format_from_str(std::string_view name) {
 }
 
 Result<std::string> process(std::string_view input, const ProcessOptions& options, std::string_view format) {
-  auto output = process_to_output(input, options, std::nullopt);
+  auto output = refusing_oversized([&] { return process_to_output(input, options, std::nullopt); });
   if (!output.ok()) return std::move(output).take_error();
   return render(output.value(), format, [](const AnalysisOutput& doc) { return MarkdownFormatter::format(doc); });
 }
 
 Result<std::string> discover_formatted(std::string_view input, const InputFormat& input_format,
                                        std::string_view format) {
-  auto report = discover(input, input_format);
+  auto report = refusing_oversized([&] { return discover(input, input_format); });
   if (!report.ok()) return std::move(report).take_error();
   return render(report.value(), format, [](const DiscoverOutput& r) { return r.to_markdown(); });
 }
 
 Result<std::string> cost_preview_formatted(std::string_view input, const ProcessOptions& options,
                                            std::string_view format) {
-  auto report = cost_preview_of(input, options);
+  auto report = refusing_oversized([&] { return cost_preview_of(input, options); });
   if (!report.ok()) return std::move(report).take_error();
   return render(report.value(), format, [](const CostPreviewOutput& r) { return r.to_markdown(); });
 }

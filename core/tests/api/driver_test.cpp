@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <variant>
 #include "morvane/morvane.h"
@@ -93,6 +94,16 @@ TEST(Driver, CostPreviewPricesTheDocumentItWouldBuild) {
     EXPECT_EQ(to_json(preview.value()), to_json(cost_preview(output.value()))) << pipeline.value_or("(none)");
   }
   EXPECT_EQ(cost_preview_of("", options_for(LINE)).error(), "Input is empty");
+}
+
+TEST(Driver, ASizeLimitReachedIsAnInputError) {
+  const Result<int> refused = refusing_oversized(
+      []() -> Result<int> { throw std::length_error("slot grouping makes at most 2^32 - 1 groups"); });
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "Input too large: slot grouping makes at most 2^32 - 1 groups");
+  EXPECT_EQ(refusing_oversized([]() -> Result<int> { return 7; }).value(), 7);
+  // Other failures stay what they are.
+  EXPECT_THROW((void)refusing_oversized([]() -> Result<int> { throw std::logic_error("bug"); }), std::logic_error);
 }
 
 }  // namespace
