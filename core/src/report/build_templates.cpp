@@ -94,6 +94,49 @@ std::vector<std::uint32_t> ranked_groups(const TemplateExtractor& extractor, std
   return order;
 }
 
+// Prices the groups and outliers that `cut` keeps as CostMeasure::add_group
+// and add_outliers would price their records, summing the texts' sizes
+// straight from the extractor: a group's pattern, its sample's content and
+// the values shown per variable, an outlier's content.
+void price_kept(const TemplateExtractor& extractor, const BudgetCut& cut, CostMeasure& priced) {
+  const std::size_t group_count = extractor.group_count();
+  std::uint64_t pattern_bytes = 0;
+  std::uint64_t content_bytes = 0;
+  std::vector<std::uint64_t> variable_bytes;  // by variable position
+  const auto price_group = [&](std::size_t g) {
+    const TemplateSize size = template_key::size(extractor.shape_key(g));
+    pattern_bytes += size.pattern;
+    content_bytes += extractor.kept_member(g, 0).content_size();
+    if (size.variables == 0) return;
+    if (variable_bytes.size() < size.variables) variable_bytes.resize(size.variables);
+    const std::size_t shown = std::min(extractor.kept_count(g), kSampleValues);
+    for (std::size_t m = 0; m < shown; ++m) {
+      const std::span<const std::string_view> texts = extractor.kept_texts(g, m, size.variables);
+      for (std::size_t k = 0; k < size.variables; ++k) variable_bytes[k] += texts[k].size();
+    }
+  };
+  // The sums take no order: every group kept needs no ranking.
+  if (cut.kept_first >= group_count) {
+    for (std::size_t g = 0; g < group_count; ++g) price_group(g);
+  } else {
+    for (const std::uint32_t g : ranked_groups(extractor, cut.kept_first)) price_group(g);
+  }
+  if (cut.kept_first > 0) {
+    priced.add("pattern", pattern_bytes);
+    priced.add("content", content_bytes);
+    for (std::size_t k = 0; k < variable_bytes.size(); ++k) priced.add(make_id("var_", k), variable_bytes[k]);
+  }
+
+  std::uint64_t outlier_bytes = 0;
+  std::size_t made = 0;
+  for (std::size_t g = 0; g < group_count && made < cut.kept_second; ++g) {
+    if (extractor.count(g) != 1) continue;
+    outlier_bytes += extractor.kept_member(g, 0).content_size();
+    ++made;
+  }
+  priced.add_outliers(outlier_bytes);
+}
+
 }  // namespace
 
 AnalysisOutput OutputBuilder::build_from_templates(TemplateExtractor&& extractor) && {
@@ -109,39 +152,30 @@ AnalysisOutput OutputBuilder::build_from_templates(TemplateExtractor&& extractor
     const std::uint64_t count = extractor.count(g);
     rare += count == 1;
     largest = std::max(largest, count);
-    output_bytes += group_output_bytes(template_key::pattern_size(extractor.shape_key(g)),
+    output_bytes += group_output_bytes(template_key::size(extractor.shape_key(g)).pattern,
                                        extractor.kept_member(g, 0).content_size());
   }
   const BudgetCut cut = grouped_budget_cut(budget, group_count, rare);
 
-  // Only the items the cut keeps are made; those priced go to the measure.
+  // Only the items the cut keeps are made, or priced.
   std::vector<GroupOutput> groups;
   std::vector<OutlierOutput> outliers;
-  if (priced == nullptr) {
+  if (priced != nullptr) {
+    price_kept(extractor, cut, *priced);
+  } else {
     groups.reserve(cut.kept_first);
     outliers.reserve(cut.kept_second);
-  }
-  const std::vector<std::uint32_t> ranked = ranked_groups(extractor, cut.kept_first);
-  const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
-  for (std::size_t i = 0; i < ranked.size(); ++i) {
-    GroupOutput group = group_output(extractor, ranges, ranked[i], i, total);
-    if (priced != nullptr) {
-      priced->add_group(group);
-    } else {
-      groups.push_back(std::move(group));
+    const std::vector<std::uint32_t> ranked = ranked_groups(extractor, cut.kept_first);
+    const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+      groups.push_back(group_output(extractor, ranges, ranked[i], i, total));
     }
-  }
-  // The single-member groups come last in rank order, in creation order.
-  std::size_t made = 0;
-  for (std::size_t g = 0; g < group_count && made < cut.kept_second; ++g) {
-    if (extractor.count(g) != 1) continue;
-    const Entry& entry = extractor.kept_member(g, 0);
-    OutlierOutput outlier{make_id("outlier_", made++), entry.content(), entry.first_line_number(), "rare_pattern",
-                          1.0 / static_cast<double>(total)};
-    if (priced != nullptr) {
-      priced->add_outlier(outlier);
-    } else {
-      outliers.push_back(std::move(outlier));
+    // The single-member groups come last in rank order, in creation order.
+    for (std::size_t g = 0; g < group_count && outliers.size() < cut.kept_second; ++g) {
+      if (extractor.count(g) != 1) continue;
+      const Entry& entry = extractor.kept_member(g, 0);
+      outliers.push_back({make_id("outlier_", outliers.size()), entry.content(), entry.first_line_number(),
+                          "rare_pattern", 1.0 / static_cast<double>(total)});
     }
   }
 
