@@ -115,11 +115,14 @@ std::string_view placeholder(VariableKind kind) {
 
 namespace template_key {
 
-std::size_t pattern_size(std::string_view key) {
-  std::size_t size = 0;
+TemplateSize size(std::string_view key) {
+  TemplateSize size;
   for_each_position(
-      key, [&size](std::string_view text) { size += text.size(); },
-      [&size](VariableKind kind) { size += placeholder(kind).size(); });
+      key, [&size](std::string_view text) { size.pattern += text.size(); },
+      [&size](VariableKind kind) {
+        size.pattern += placeholder(kind).size();
+        ++size.variables;
+      });
   return size;
 }
 

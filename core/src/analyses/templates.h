@@ -38,6 +38,12 @@ struct TemplateText {
   std::size_t variables = 0;  // the number of variable positions
 };
 
+// The sizes of a template as its report shows it, without its texts.
+struct TemplateSize {
+  std::size_t pattern = 0;  // of the pattern, in bytes
+  std::size_t variables = 0;
+};
+
 // A template as its shape key: per token of the line, a variable as a zero
 // byte and its token kind, a word as its text and a zero byte, a blank as " "
 // and a punctuation token as its character. A word holds no zero byte and
@@ -48,8 +54,8 @@ namespace template_key {
 
 // All three in one pass over the key.
 TemplateText read(std::string_view key);
-// The size of the pattern, without making it.
-std::size_t pattern_size(std::string_view key);
+// The pattern's size and the variable count, without making the pattern.
+TemplateSize size(std::string_view key);
 
 }  // namespace template_key
 

@@ -34,8 +34,8 @@ struct SlotGroups;
 struct OutputBuilder {
   std::optional<std::uint64_t> budget;
   std::optional<std::string> input_file;
-  // When set, the template build prices each group and outlier it makes
-  // here, for the cost preview, and keeps none of them in the document.
+  // When set, the template build prices the groups and outliers the budget
+  // keeps here, for the cost preview, and makes none of them.
   CostMeasure* priced = nullptr;
 
   AnalysisOutput build_from_templates(TemplateExtractor&& extractor) &&;

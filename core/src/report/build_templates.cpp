@@ -94,54 +94,100 @@ std::vector<std::uint32_t> ranked_groups(const TemplateExtractor& extractor, std
   return order;
 }
 
+// The texts of the groups and outliers priced, summed by field as
+// CostMeasure::add_group and add_outliers sum those of their records, read
+// straight from the extractor: a group's pattern, its sample's content and
+// the values shown per variable, an outlier's content.
+struct Prices {
+  std::size_t groups = 0;
+  std::uint64_t pattern_bytes = 0;
+  std::uint64_t content_bytes = 0;
+  std::vector<std::uint64_t> variable_bytes;  // by variable position
+  std::size_t outliers = 0;
+  std::uint64_t outlier_bytes = 0;
+
+  // Group g, whose key has `size` and whose first member `content_size`.
+  void add_group(const TemplateExtractor& extractor, std::size_t g, TemplateSize size, std::uint64_t content_size) {
+    ++groups;
+    pattern_bytes += size.pattern;
+    content_bytes += content_size;
+    if (size.variables == 0) return;
+    if (variable_bytes.size() < size.variables) variable_bytes.resize(size.variables);
+    const std::size_t shown = std::min(extractor.kept_count(g), kSampleValues);
+    for (std::size_t m = 0; m < shown; ++m) {
+      const std::span<const std::string_view> texts = extractor.kept_texts(g, m, size.variables);
+      for (std::size_t k = 0; k < size.variables; ++k) variable_bytes[k] += texts[k].size();
+    }
+  }
+  void add_outlier(std::uint64_t content_size) {
+    ++outliers;
+    outlier_bytes += content_size;
+  }
+  void write_to(CostMeasure& measure) const {
+    if (groups > 0) {
+      measure.add("pattern", pattern_bytes);
+      measure.add("content", content_bytes);
+      for (std::size_t k = 0; k < variable_bytes.size(); ++k) measure.add(make_id("var_", k), variable_bytes[k]);
+    }
+    measure.add_outliers(outlier_bytes);
+  }
+};
+
 }  // namespace
 
 AnalysisOutput OutputBuilder::build_from_templates(TemplateExtractor&& extractor) && {
   const std::uint64_t total = extractor.entry_count();
   const std::size_t group_count = extractor.group_count();
 
-  // Every group's share of the ratio and the summary; the single-member
-  // groups are the outliers.
-  std::uint64_t output_bytes = 0;
+  // The summary; the single-member groups are the outliers.
   std::size_t rare = 0;
   std::uint64_t largest = 0;
   for (std::size_t g = 0; g < group_count; ++g) {
     const std::uint64_t count = extractor.count(g);
     rare += count == 1;
     largest = std::max(largest, count);
-    output_bytes += group_output_bytes(template_key::pattern_size(extractor.shape_key(g)),
-                                       extractor.kept_member(g, 0).content_size());
   }
   const BudgetCut cut = grouped_budget_cut(budget, group_count, rare);
 
-  // Only the items the cut keeps are made; those priced go to the measure.
+  // Every group's share of the ratio. Priced, the kept outliers, which come
+  // in creation order, and, when the cut keeps them all, the groups are
+  // priced in the same pass; only the items the cut keeps are made or priced.
+  Prices prices;
+  const bool price_every_group = priced != nullptr && cut.kept_first >= group_count;
+  std::uint64_t output_bytes = 0;
+  for (std::size_t g = 0; g < group_count; ++g) {
+    const TemplateSize size = template_key::size(extractor.shape_key(g));
+    const std::uint64_t content_size = extractor.kept_member(g, 0).content_size();
+    output_bytes += group_output_bytes(size.pattern, content_size);
+    if (priced == nullptr) continue;
+    if (price_every_group) prices.add_group(extractor, g, size, content_size);
+    if (extractor.count(g) == 1 && prices.outliers < cut.kept_second) prices.add_outlier(content_size);
+  }
+
   std::vector<GroupOutput> groups;
   std::vector<OutlierOutput> outliers;
-  if (priced == nullptr) {
+  if (priced != nullptr) {
+    if (!price_every_group) {
+      for (const std::uint32_t g : ranked_groups(extractor, cut.kept_first)) {
+        prices.add_group(extractor, g, template_key::size(extractor.shape_key(g)),
+                         extractor.kept_member(g, 0).content_size());
+      }
+    }
+    prices.write_to(*priced);
+  } else {
     groups.reserve(cut.kept_first);
     outliers.reserve(cut.kept_second);
-  }
-  const std::vector<std::uint32_t> ranked = ranked_groups(extractor, cut.kept_first);
-  const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
-  for (std::size_t i = 0; i < ranked.size(); ++i) {
-    GroupOutput group = group_output(extractor, ranges, ranked[i], i, total);
-    if (priced != nullptr) {
-      priced->add_group(group);
-    } else {
-      groups.push_back(std::move(group));
+    const std::vector<std::uint32_t> ranked = ranked_groups(extractor, cut.kept_first);
+    const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+      groups.push_back(group_output(extractor, ranges, ranked[i], i, total));
     }
-  }
-  // The single-member groups come last in rank order, in creation order.
-  std::size_t made = 0;
-  for (std::size_t g = 0; g < group_count && made < cut.kept_second; ++g) {
-    if (extractor.count(g) != 1) continue;
-    const Entry& entry = extractor.kept_member(g, 0);
-    OutlierOutput outlier{make_id("outlier_", made++), entry.content(), entry.first_line_number(), "rare_pattern",
-                          1.0 / static_cast<double>(total)};
-    if (priced != nullptr) {
-      priced->add_outlier(outlier);
-    } else {
-      outliers.push_back(std::move(outlier));
+    // The single-member groups come last in rank order, in creation order.
+    for (std::size_t g = 0; g < group_count && outliers.size() < cut.kept_second; ++g) {
+      if (extractor.count(g) != 1) continue;
+      const Entry& entry = extractor.kept_member(g, 0);
+      outliers.push_back({make_id("outlier_", outliers.size()), entry.content(), entry.first_line_number(),
+                          "rare_pattern", 1.0 / static_cast<double>(total)});
     }
   }
 

@@ -57,7 +57,7 @@ bool is_numeric_offsets(std::string_view value) {
 
 void measure(const AlgorithmResults::Grouped& r, CostMeasure& m) {
   for (const GroupOutput& g : r.groups) m.add_group(g);
-  for (const OutlierOutput& o : r.outliers) m.add_outlier(o);
+  m.add_outliers(content_length(r.outliers));
   m.add_if_positive(OUTLIERS, m.outlier_bytes());
 }
 

@@ -39,8 +39,8 @@ struct CostPreviewOutput {
 
 // The bytes of the priced texts by field path, added up item by item; a
 // path exists once any amount, even 0, was added under it. A build can price
-// the items of a grouped document here as it makes them and keep none of
-// them (OutputBuilder::priced).
+// the items of a grouped document here, as a GroupOutput of each would be
+// priced, and make none of them (OutputBuilder::priced).
 class CostMeasure {
  public:
   struct FieldSize {
@@ -53,10 +53,11 @@ class CostMeasure {
   void add_if_positive(std::string_view path, std::uint64_t bytes) {
     if (bytes > 0) add(path, bytes);
   }
-  // A group of the grouped layout, and an outlier, whose contents are
-  // summed under one pseudo-field added once they are all in.
+  // A group of the grouped layout; and outliers, by the bytes of their
+  // contents, which are summed under one pseudo-field added once they are
+  // all in.
   void add_group(const GroupOutput& group);
-  void add_outlier(const OutlierOutput& outlier) { outlier_bytes_ += outlier.content.size(); }
+  void add_outliers(std::uint64_t content_bytes) { outlier_bytes_ += content_bytes; }
   std::uint64_t outlier_bytes() const { return outlier_bytes_; }
 
   const Sizes& sizes() const { return sizes_; }

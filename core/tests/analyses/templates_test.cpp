@@ -397,7 +397,9 @@ TEST(TemplateExtractor, AccountsForEveryEntryOfTheLogsOnceWithItsValues) {
           const std::vector<Token> tokens = Tokenizer::tokenize(entries[n - 1].line(0));
           const Template plain = Template::from_tokens(tokens);
           ASSERT_EQ(plain.pattern(), read.pattern) << file << " " << n;
-          ASSERT_EQ(template_key::pattern_size(extractor.shape_key(g)), read.pattern.size()) << file;
+          const TemplateSize size = template_key::size(extractor.shape_key(g));
+          ASSERT_EQ(size.pattern, read.pattern.size()) << file;
+          ASSERT_EQ(size.variables, variables) << file;
           if (members >= extractor.kept_count(g)) continue;
           ASSERT_EQ(extractor.kept_member(g, members).first_line_number(), n) << file;
           const std::vector<std::string_view> values = variable_texts(tokens);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -207,14 +208,40 @@ TEST(BuildFromTemplates, MakesOnlyTheItemsTheBudgetKeepsAsTheCutOfTheWholeDocume
   }
 }
 
+// A measure's bytes by field, its outliers' bytes under "outliers".
+std::map<std::string, std::uint64_t> bytes_by_field(const CostMeasure& measure) {
+  std::map<std::string, std::uint64_t> bytes{{"outliers", measure.outlier_bytes()}};
+  for (const auto& [path, size] : measure.sizes()) bytes.emplace(path, size.bytes);
+  return bytes;
+}
+
+// The priced road sums the kept items' texts without making them: it must
+// measure what the records of the document cost, field by field, whether the
+// budget keeps all, cuts the groups, only the outliers, or keeps no group.
 TEST(BuildFromTemplates, PricedItemsCostWhatTheWholeDocumentCosts) {
-  const Input input({{"user 42 logged in", "more"}, {"user 7 logged in"}, {"disk full"}, {"x"}, {""}});
-  for (const std::optional<std::uint64_t> budget : {std::optional<std::uint64_t>(), std::optional<std::uint64_t>(30)}) {
+  std::vector<std::vector<std::string>> entries;
+  for (int i = 0; i < 7; ++i)
+    entries.push_back({"user " + std::to_string(i * 37) + " logged in from 10.0.0." + std::to_string(i)});
+  entries.push_back({"job 3 done", "more"});
+  entries.push_back({"job 12 done"});
+  for (const char* line : {"disk full", "x", "", "retry 4"}) entries.push_back({line});
+  const Input input(std::move(entries));
+  const struct {
+    std::optional<std::uint64_t> budget;
+    std::size_t groups, outliers;
+  } cases[] = {{std::nullopt, 6, 4}, {30, 1, 0}, {117, 6, 2}, {20, 0, 1}};
+  for (const auto& c : cases) {
     CostMeasure priced;
-    const AnalysisOutput left = input.build(budget, &priced);
+    const AnalysisOutput left = input.build(c.budget, &priced);
     EXPECT_TRUE(grouped(left).groups.empty());
     EXPECT_TRUE(grouped(left).outliers.empty());
-    const AnalysisOutput whole = input.build(budget);
+    const AnalysisOutput whole = input.build(c.budget);
+    ASSERT_EQ(grouped(whole).groups.size(), c.groups);
+    ASSERT_EQ(grouped(whole).outliers.size(), c.outliers);
+    CostMeasure records;
+    for (const GroupOutput& group : grouped(whole).groups) records.add_group(group);
+    for (const OutlierOutput& outlier : grouped(whole).outliers) records.add_outliers(outlier.content.size());
+    EXPECT_EQ(bytes_by_field(priced), bytes_by_field(records)) << c.groups << " " << c.outliers;
     EXPECT_EQ(left.summary.unique_patterns, whole.summary.unique_patterns);
     EXPECT_EQ(to_json(cost_preview(left, std::move(priced))), to_json(cost_preview(whole)));
   }
