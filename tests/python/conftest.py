@@ -2,7 +2,7 @@ import hashlib
 
 import pytest
 
-from morvane import cost_preview, discover
+from morvane import cost_preview, discover, process
 
 
 def pytest_configure(config):
@@ -32,6 +32,15 @@ def digest_outputs(call, fmt, kind, text, pipelines, budgets):
     return digest.hexdigest()[:32]
 
 
+def check_digests(kind, text, pipelines, budgets, expected):
+    """Every entry point's outputs in both formats against `expected`, keyed
+    by (entry point name, format)."""
+    for call in (process, discover, cost_preview):
+        for fmt in ("json", "markdown"):
+            digest = digest_outputs(call, fmt, kind, text, pipelines, budgets)
+            assert digest == expected[call.__name__, fmt], (call.__name__, fmt)
+
+
 @pytest.fixture
-def outputs_digest():
-    return digest_outputs
+def outputs_match():
+    return check_digests

@@ -12,8 +12,6 @@ import pathlib
 
 import pytest
 
-from morvane import cost_preview, discover, process
-
 DATA = pathlib.Path(__file__).resolve().parents[2].parent / "shared" / "data"
 
 
@@ -164,11 +162,8 @@ EXPECTED = {
 
 
 @pytest.mark.parametrize("shape", SHAPES)
-def test_outputs_unchanged(shape, outputs_digest):
+def test_outputs_unchanged(shape, outputs_match):
     kind, make = SHAPES[shape]
-    text = make()
     pipelines = JSON_PIPELINES if kind == "json" else LINE_PIPELINES
-    for call in (process, discover, cost_preview):
-        for fmt in ("json", "markdown"):
-            digest = outputs_digest(call, fmt, kind, text, pipelines, (None, 40))
-            assert digest == EXPECTED[shape, call.__name__, fmt], (shape, call.__name__, fmt)
+    expected = {(call, fmt): digest for (name, call, fmt), digest in EXPECTED.items() if name == shape}
+    outputs_match(kind, make(), pipelines, (None, 40), expected)
