@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "base/first_k.h"
 #include "base/hash.h"
 #include "base/passing_list.h"
 #include "base/text.h"
@@ -255,27 +256,11 @@ std::vector<std::pair<std::uint64_t, double>> NgramOutlierDetector::lowest_outli
   const auto before = [](const Scored& a, const Scored& b) {
     return a.second < b.second || (a.second == b.second && a.first < b.first);
   };
-  // Exactly outlier_count entries pass the test below, so the list fills
-  // and becomes a heap whose top is the last kept; a later, lower one takes
-  // its place.
-  const std::size_t keep = std::min<std::uint64_t>(k, outlier_count);
-  std::vector<Scored> kept;
-  kept.reserve(keep);
-  if (keep == 0) return kept;
+  FirstK<Scored, decltype(before)> kept(std::min<std::uint64_t>(k, outlier_count), before);
   for (std::size_t p = 0; p < scores_.size(); ++p) {
-    const Scored item{p, scores_[p]};
-    if (!(item.second < threshold)) continue;
-    if (kept.size() < keep) {
-      kept.push_back(item);
-      if (kept.size() == keep) std::make_heap(kept.begin(), kept.end(), before);
-    } else if (before(item, kept.front())) {
-      std::pop_heap(kept.begin(), kept.end(), before);
-      kept.back() = item;
-      std::push_heap(kept.begin(), kept.end(), before);
-    }
+    if (scores_[p] < threshold) kept.offer({p, scores_[p]});
   }
-  std::sort_heap(kept.begin(), kept.end(), before);
-  return kept;
+  return std::move(kept).take();
 }
 
 std::vector<std::pair<std::string, std::uint64_t>> NgramOutlierDetector::get_top_ngrams(std::size_t k) const {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "analyses/templates.h"
+#include "base/first_k.h"
 #include "report/budget.h"
 #include "report/build.h"
 #include "report/cost_preview.h"
@@ -78,20 +79,9 @@ std::vector<std::uint32_t> ranked_groups(const TemplateExtractor& extractor, std
     }
     return order;
   }
-  // A heap whose top is the last kept in rank order.
-  order.reserve(n);
-  for (std::uint32_t g = 0; g < groups && n > 0; ++g) {
-    if (order.size() < n) {
-      order.push_back(g);
-      std::push_heap(order.begin(), order.end(), before);
-    } else if (before(g, order.front())) {
-      std::pop_heap(order.begin(), order.end(), before);
-      order.back() = g;
-      std::push_heap(order.begin(), order.end(), before);
-    }
-  }
-  std::sort_heap(order.begin(), order.end(), before);
-  return order;
+  FirstK<std::uint32_t, decltype(before)> first(n, before);
+  for (std::uint32_t g = 0; g < groups; ++g) first.offer(g);
+  return std::move(first).take();
 }
 
 // The texts of the groups and outliers priced, summed by field as
