@@ -1,9 +1,7 @@
 #include "words/classify.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "base/bytes.h"
@@ -14,7 +12,6 @@ namespace {
 
 using bytes::kHighBits;
 using bytes::kOnes;
-using bytes::load8;
 using text::digit_at;
 using text::digits;
 
