@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/bytes.h"
 #include "base/hash.h"
@@ -31,71 +36,117 @@ VariableKind variable_kind(TokenKind kind) {
   return VariableKind::Number;
 }
 
-// Calls literal(text) for each literal position of the template whose shape
-// key is `key` and variable(kind) for each variable position, in order.
-template <class Literal, class Variable>
-void for_each_position(std::string_view key, Literal&& literal, Variable&& variable) {
+// Calls run(text) for each stretch of the shape key `key` between its zero
+// bytes, which the pattern shows as it is, and mark(kind) for the token kind
+// after each zero byte: a variable's, or Word's for a break between two
+// words. Most keys hold few zero bytes, so they are found by memchr.
+template <class Run, class Mark>
+void for_each_run(std::string_view key, Run&& run, Mark&& mark) {
+  const char* p = key.data();
+  const char* const end = p + key.size();
+  for (;;) {
+    const auto* zero = static_cast<const char*>(std::memchr(p, '\0', static_cast<std::size_t>(end - p)));
+    if (zero == nullptr) break;
+    run(std::string_view(p, static_cast<std::size_t>(zero - p)));
+    mark(static_cast<TokenKind>(zero[1]));
+    p = zero + 2;
+  }
+  run(std::string_view(p, static_cast<std::size_t>(end - p)));
+}
+
+// Calls word(text) for each word of the template whose shape key is `key`,
+// in order, while it returns true.
+template <class Word>
+void for_each_word(std::string_view key, Word&& word) {
+  const auto ends_word = [](char c) {
+    return c == '\0' || token_scan::cuts[static_cast<unsigned char>(c)] != token_scan::Cut::None;
+  };
   for (std::size_t i = 0; i < key.size();) {
-    const auto byte = static_cast<unsigned char>(key[i]);
-    if (byte == 0) {
-      variable(variable_kind(static_cast<TokenKind>(key[i + 1])));
-      i += 2;
-    } else if (token_scan::cuts[byte] != token_scan::Cut::None) {
-      literal(key.substr(i, 1));  // " " for a blank, or the punctuation character
-      ++i;
+    if (key[i] == '\0') {
+      i += 2;  // a variable's kind, or a break between two words
+    } else if (ends_word(key[i])) {
+      ++i;  // a blank or a punctuation character
     } else {
-      // Words are short: a byte loop, not a call per word.
       std::size_t end = i + 1;
-      while (key[end] != '\0') ++end;
-      literal(key.substr(i, end - i));
-      i = end + 1;
+      while (end < key.size() && !ends_word(key[end])) ++end;
+      if (!word(key.substr(i, end - i))) return;
+      i = end;
     }
   }
 }
 
 // Writes the shape key of a line as the tokenizer cuts it: per token, a
-// variable as a zero byte and its kind, a word as its text and a zero byte,
-// a blank as " " and a punctuation token as its character. A word holds no
-// zero byte and starts with no separator, so the key reads back into the
-// tokens in one way only, and equal keys mean equal templates. The
-// variables' texts go to `texts` on the way.
+// variable as a zero byte and its kind, a word as its text, a blank as " "
+// and a punctuation token as its character; a word that follows a word with
+// nothing between (a NUL byte or a timestamp's end cut them) is led by a
+// zero byte and Word's kind. A word holds no zero byte and no separator, so
+// the key reads back into the tokens in one way only, and equal keys mean
+// equal templates. The variables' texts go to `texts` on the way.
 //
-// Every token takes at least one byte of the line and at most twice as many
-// bytes of key, so a buffer of twice the line's size holds the key; words
-// are copied 16 bytes at a time where the text they lie in has them, which
-// may write up to 15 bytes past the key.
+// Between the variables and the NUL bytes, the key is the line itself with
+// its tabs turned into blanks: those stretches are copied whole, 16 bytes at
+// a time, as each ends. Every token takes at least one byte of the line and
+// at most three bytes of key, so a buffer of three times the line's size
+// holds the key; a copy may write up to 15 bytes past it.
 struct ShapeKeyWriter {
   static constexpr std::size_t kSlack = 15;
 
   char* out;
   const char* readable_end;  // of the text the line lies in, as far as known
   std::vector<std::string_view>& texts;
+  const char* copied_to;  // the line's bytes before it are in the key
+  bool after_word = false;
 
   void text(TokenKind kind, std::string_view text) {
     if (kind == TokenKind::Word) {
-      word(text);
+      if (after_word) {
+        static_assert(static_cast<char>(TokenKind::Word) == '\0');
+        copy_to(text.data());
+        *out++ = '\0';
+        *out++ = '\0';
+      }
+      after_word = true;
     } else {
+      copy_to(text.data());
       *out++ = '\0';
       *out++ = static_cast<char>(kind);
+      copied_to = text.data() + text.size();
       texts.push_back(text);
+      after_word = false;
     }
   }
-  // A blank as " ", a punctuation character as itself, a zero byte as
-  // nothing; with no branch, as the kinds of separators follow no pattern.
   void separator(token_scan::Cut cut, const char* at) {
-    *out = cut == token_scan::Cut::Blank ? ' ' : *at;
-    out += cut != token_scan::Cut::Nul;
-  }
-  void word(std::string_view text) {
-    const char* const in = text.data();
-    const std::size_t n = text.size();
-    if (static_cast<std::size_t>(readable_end - in) >= n + kSlack) {
-      for (std::size_t k = 0; k < n; k += 16) std::memcpy(out + k, in + k, 16);
+    if (cut == token_scan::Cut::Nul) {
+      copy_to(at);
+      copied_to = at + 1;
     } else {
-      std::memcpy(out, in, n);
+      after_word = false;
     }
-    out[n] = '\0';
-    out += n + 1;
+  }
+  // Copies the line's bytes up to `end` into the key, a tab as a blank.
+  void copy_to(const char* end) {
+    const char* in = copied_to;
+#if defined(__SSE2__)
+    const auto blanks = [](__m128i v) {
+      const __m128i tab = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
+      return _mm_or_si128(_mm_andnot_si128(tab, v), _mm_and_si128(tab, _mm_set1_epi8(' ')));
+    };
+    if (readable_end - end >= 16) {
+      // Whole blocks, the last one reading and writing past the end.
+      for (; in < end; in += 16, out += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         blanks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))));
+      }
+      out -= in - end;
+      copied_to = end;
+      return;
+    }
+    for (; end - in >= 16; in += 16, out += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), blanks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))));
+    }
+#endif
+    for (; in < end; ++in) *out++ = *in == '\t' ? ' ' : *in;
+    copied_to = end;
   }
 };
 
@@ -117,33 +168,36 @@ namespace template_key {
 
 TemplateSize size(std::string_view key) {
   TemplateSize size;
-  for_each_position(
-      key, [&size](std::string_view text) { size.pattern += text.size(); },
-      [&size](VariableKind kind) {
-        size.pattern += placeholder(kind).size();
+  for_each_run(
+      key, [&size](std::string_view run) { size.pattern += run.size(); },
+      [&size](TokenKind kind) {
+        if (kind == TokenKind::Word) return;
+        size.pattern += placeholder(variable_kind(kind)).size();
         ++size.variables;
       });
   return size;
 }
 
 TemplateText read(std::string_view key) {
-  static constexpr std::string_view structural = "(),:;[]{}";
   TemplateText out;
-  int taken = 0;
-  for_each_position(
-      key,
-      [&](std::string_view text) {
-        out.pattern.append(text);
-        if (taken == 5 || text::trim(text).empty()) return;
-        if (text.size() == 1 && structural.find(text[0]) != std::string_view::npos) return;
-        if (taken > 0) out.name.push_back(' ');
-        out.name.append(text);
-        ++taken;
-      },
-      [&out](VariableKind kind) {
-        out.pattern.append(placeholder(kind));
+  out.pattern.reserve(size(key).pattern);
+  advise_huge_pages(out.pattern.data(), out.pattern.capacity());
+  for_each_run(
+      key, [&out](std::string_view run) { out.pattern.append(run); },
+      [&out](TokenKind kind) {
+        if (kind == TokenKind::Word) return;
+        out.pattern.append(placeholder(variable_kind(kind)));
         ++out.variables;
       });
+  // The name takes words alone: blanks and punctuation are no meaningful
+  // literals, nor is a word of a lone ":" or of whitespace alone.
+  int taken = 0;
+  for_each_word(key, [&](std::string_view word) {
+    if (word == ":" || text::trim(word).empty()) return true;
+    if (taken > 0) out.name.push_back(' ');
+    out.name.append(word);
+    return ++taken < 5;
+  });
   if (taken == 0) out.name = "Pattern";
   return out;
 }
@@ -171,14 +225,22 @@ void TemplateExtractor::add(const Entry& entry, const char* text_end) {
   }
   // The pending line's key and texts stay where they are while this line's
   // go to the other buffers.
-  key_buffer_.swap(pending_key_buffer_);
+  std::swap(key_buffer_, pending_key_buffer_);
   scanned_texts_.swap(pending_texts_);
   scanned_texts_.clear();
-  const std::size_t key_room = 2 * line.size() + ShapeKeyWriter::kSlack;
-  if (key_buffer_.size() < key_room) key_buffer_.resize(std::max(key_room, 2 * key_buffer_.size()));
-  ShapeKeyWriter writer{key_buffer_.data(), text_end != nullptr ? text_end : line.data() + line.size(), scanned_texts_};
+  const std::size_t key_room = 3 * line.size() + ShapeKeyWriter::kSlack;
+  if (key_buffer_.size < key_room) {
+    // Left unwritten: a key seldom takes all its room.
+    key_buffer_.size = std::max(key_room, 2 * key_buffer_.size);
+    key_buffer_.bytes = std::make_unique_for_overwrite<char[]>(key_buffer_.size);
+    advise_huge_pages(key_buffer_.bytes.get(), key_buffer_.size);
+  }
+  char* const key_begin = key_buffer_.bytes.get();
+  ShapeKeyWriter writer{key_begin, text_end != nullptr ? text_end : line.data() + line.size(), scanned_texts_,
+                        line.data()};
   token_scan::scan<true>(line, writer);
-  const std::string_view key(key_buffer_.data(), static_cast<std::size_t>(writer.out - key_buffer_.data()));
+  writer.copy_to(line.data() + line.size());
+  const std::string_view key(key_begin, static_cast<std::size_t>(writer.out - key_begin));
   const std::uint64_t hash = hash::text(key, seed_) & shape_hash_mask;
   __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   place_pending(pending_texts_);
@@ -232,6 +294,12 @@ std::uint32_t TemplateExtractor::group_of(std::string_view key, std::uint64_t ha
   if (groups_.size() >= kMaxGroups) throw std::length_error("template extraction makes at most 2^31 groups");
   const auto g = static_cast<std::uint32_t>(groups_.size());
   groups_.emplace_back().key_start = key_bytes_.size();
+  if (key_bytes_.capacity() - key_bytes_.size() < key.size()) {
+    // Grown here, so that the new room is backed by huge pages before the
+    // keys are written into it.
+    key_bytes_.reserve(std::max(2 * key_bytes_.capacity(), key_bytes_.size() + key.size()));
+    advise_huge_pages(key_bytes_.data(), key_bytes_.capacity());
+  }
   key_bytes_.append(key);
   slots_[slot] = {tag, g + 1};
   if (2 * groups_.size() > slots_.size()) grow_slots();

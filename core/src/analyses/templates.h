@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,14 +46,16 @@ struct TemplateSize {
 };
 
 // A template as its shape key: per token of the line, a variable as a zero
-// byte and its token kind, a word as its text and a zero byte, a blank as " "
-// and a punctuation token as its character. A word holds no zero byte and
-// starts with no separator, so a key reads back into its positions in one
-// way only, and two lines have the same key exactly when they have the same
-// template. These read the template back from its key.
+// byte and its token kind, a word as its text, a blank as " " and a
+// punctuation token as its character, and a zero byte and Word's kind
+// between two words that nothing separates. A word holds no zero byte and no
+// separator, so a key reads back into its positions in one way only, and two
+// lines have the same key exactly when they have the same template; a key
+// of no variables and no such breaks is its pattern. These read the template
+// back from its key.
 namespace template_key {
 
-// All three in one pass over the key.
+// All three.
 TemplateText read(std::string_view key);
 // The pattern's size and the variable count, without making the pattern.
 TemplateSize size(std::string_view key);
@@ -189,9 +192,13 @@ class TemplateExtractor {
   std::uint64_t pending_hash_ = 0;
   // Scratch: the texts of an equal line; the shape keys and texts of the
   // line being scanned and, in the other buffers, of the pending one.
+  struct KeyBuffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+  };
   std::vector<std::string_view> rebased_texts_;
-  std::vector<char> key_buffer_;
-  std::vector<char> pending_key_buffer_;
+  KeyBuffer key_buffer_;
+  KeyBuffer pending_key_buffer_;
   std::vector<std::string_view> pending_texts_;
 };
 

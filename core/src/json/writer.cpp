@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,10 @@
 
 #include "base/bytes.h"
 #include "base/numbers.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace morvane::json {
 namespace {
@@ -32,8 +37,20 @@ constexpr std::array<char, 256> make_escape_table() {
 constexpr std::array<char, 256> kEscape = make_escape_table();
 
 // The end of the run of bytes from `p` on that are written as they are:
-// eight bytes at a time while none is a quote, a backslash or below 0x20.
+// sixteen bytes at a time (or eight, without SSE2) while none is a quote, a
+// backslash or below 0x20, then byte by byte.
 const char* plain_run_end(const char* p, const char* end) {
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
+    const __m128i special = _mm_or_si128(
+        control, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+    if (mask != 0) return p + std::countr_zero(mask);
+    p += 16;
+  }
+#else
   while (end - p >= 8) {
     using bytes::kOnes;
     const std::uint64_t w = bytes::load8(p);
@@ -44,6 +61,7 @@ const char* plain_run_end(const char* p, const char* end) {
     if ((special & bytes::kHighBits) != 0) break;
     p += 8;
   }
+#endif
   while (p < end && kEscape[static_cast<unsigned char>(*p)] == 0) ++p;
   return p;
 }

@@ -1,9 +1,7 @@
 #include "words/classify.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "base/bytes.h"
@@ -14,7 +12,6 @@ namespace {
 
 using bytes::kHighBits;
 using bytes::kOnes;
-using bytes::load8;
 using text::digit_at;
 using text::digits;
 
@@ -24,45 +21,15 @@ inline bool is_hex_or_colon(unsigned char c) {
   return (byte_classes[c] & (kDigit | kLowerHex | kUpperHex)) != 0 || c == ':';
 }
 
-// Word-at-a-time tests over a word of a line.
+// Word-at-a-time tests over a word of a line (with colonless8 and all_bytes
+// of the header).
+using patterns::all_bytes;
+using patterns::bytes_within;
+using patterns::colonless8;
 
-// The top bit of each byte of `x` that is ASCII and within [lo, hi] (the
-// bytes are added to apart from their top bits, so no carry crosses).
-constexpr std::uint64_t bytes_within(std::uint64_t x, unsigned char lo, unsigned char hi) {
-  const std::uint64_t y = x & ~kHighBits;
-  return (y + kOnes * (0x80u - lo)) & ~(y + kOnes * (0x7Fu - hi)) & ~x & kHighBits;
-}
 constexpr bool digits8(std::uint64_t x) { return bytes_within(x, '0', '9') == kHighBits; }
 constexpr bool hex8(std::uint64_t x) {
   return (bytes_within(x, '0', '9') | bytes_within(x | kOnes * 0x20, 'a', 'f')) == kHighBits;
-}
-constexpr bool colonless8(std::uint64_t x) { return bytes_within(x, ':', ':') == 0; }
-
-// Whether `test` holds for every 8 bytes of `word` (a part of `line`): the
-// last 8 may overlap the ones before, and a shorter word is read with its
-// neighbours in the line, which become "0" (a digit, not ":").
-template <bool (*Test)(std::uint64_t)>
-[[gnu::always_inline]] inline bool all_bytes(std::string_view line, std::string_view word) {
-  const char* const p = word.data();
-  const std::size_t n = word.size();
-  if (n >= 8) {
-    for (std::size_t k = 0; k + 8 < n; k += 8) {
-      if (!Test(load8(p + k))) return false;
-    }
-    return Test(load8(p + n - 8));
-  }
-  const std::uint64_t zeros = kOnes * '0';
-  if constexpr (std::endian::native == std::endian::little) {
-    const auto at = static_cast<std::size_t>(p - line.data());
-    if (at + 8 <= line.size()) {
-      const std::uint64_t keep = (std::uint64_t{1} << (8 * n)) - 1;
-      return Test((load8(p) & keep) | (zeros & ~keep));
-    }
-    if (at + n >= 8) return Test((load8(p + n - 8) >> (8 * (8 - n))) | (zeros << (8 * n)));
-  }
-  std::uint64_t x = zeros;
-  std::memcpy(&x, p, n);
-  return Test(x);
 }
 
 // Advances `i` over a run of one or more digits, as long as it goes.

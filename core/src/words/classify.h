@@ -20,10 +20,13 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "base/bytes.h"
 #include "words/kinds.h"
 
 namespace morvane {
@@ -77,6 +80,46 @@ inline bool may_start_pattern(unsigned char first) {
   return (byte_classes[first] & (kDigit | kLowerHex | kNonAscii)) != 0 || first == ':' || first == '-';
 }
 
+// Word-at-a-time tests over a word of a line.
+
+// The top bit of each byte of `x` that is ASCII and within [lo, hi] (the
+// bytes are added to apart from their top bits, so no carry crosses).
+constexpr std::uint64_t bytes_within(std::uint64_t x, unsigned char lo, unsigned char hi) {
+  using bytes::kHighBits;
+  using bytes::kOnes;
+  const std::uint64_t y = x & ~kHighBits;
+  return (y + kOnes * (0x80u - lo)) & ~(y + kOnes * (0x7Fu - hi)) & ~x & kHighBits;
+}
+constexpr bool colonless8(std::uint64_t x) { return bytes_within(x, ':', ':') == 0; }
+
+// Whether `test` holds for every 8 bytes of `word` (a part of `line`): the
+// last 8 may overlap the ones before, and a shorter word is read with its
+// neighbours in the line, which become "0" (a digit, not ":").
+template <bool (*Test)(std::uint64_t)>
+[[gnu::always_inline]] inline bool all_bytes(std::string_view line, std::string_view word) {
+  using bytes::load8;
+  const char* const p = word.data();
+  const std::size_t n = word.size();
+  if (n >= 8) {
+    for (std::size_t k = 0; k + 8 < n; k += 8) {
+      if (!Test(load8(p + k))) return false;
+    }
+    return Test(load8(p + n - 8));
+  }
+  const std::uint64_t zeros = bytes::kOnes * '0';
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto at = static_cast<std::size_t>(p - line.data());
+    if (at + 8 <= line.size()) {
+      const std::uint64_t keep = (std::uint64_t{1} << (8 * n)) - 1;
+      return Test((load8(p) & keep) | (zeros & ~keep));
+    }
+    if (at + n >= 8) return Test((load8(p + n - 8) >> (8 * (8 - n))) | (zeros << (8 * n)));
+  }
+  std::uint64_t x = zeros;
+  std::memcpy(&x, p, n);
+  return Test(x);
+}
+
 // classify_within of the words it leaves: those whose first byte may start
 // a pattern or a run of hex digits, and those of three bytes.
 PatternKind classify_candidate(std::string_view line, std::string_view word);
@@ -87,11 +130,17 @@ PatternKind classify_candidate(std::string_view line, std::string_view word);
 // with a digit, a lowercase hex digit, ":", "-" or a non-ASCII character
 // (see may_start_pattern); a run of hex digits (test 12) with a hex digit.
 // A word that starts with none of them is unclassified unless it is three
-// bytes long (a weekday or month name); that much is decided inline, where
-// the scan calls it, and the rest by classify_candidate.
+// bytes long (a weekday or month name), and so is a word of fewer than 8
+// bytes but 3 that starts with a lowercase hex digit and holds no ":" (only
+// an IPv6 address, which holds "::", could be one); that much is decided
+// inline, where the scan calls it, and the rest by classify_candidate.
 inline PatternKind classify_within(std::string_view line, std::string_view word) {
   const auto first = static_cast<unsigned char>(word[0]);
-  if (!may_start_pattern(first) && (byte_classes[first] & kUpperHex) == 0 && word.size() != 3) {
+  const std::size_t n = word.size();
+  if (!may_start_pattern(first) && (byte_classes[first] & kUpperHex) == 0 && n != 3) {
+    return PatternKind::Unclassified;
+  }
+  if (byte_classes[first] == kLowerHex && n < 8 && n != 3 && all_bytes<colonless8>(line, word)) {
     return PatternKind::Unclassified;
   }
   return classify_candidate(line, word);

@@ -421,6 +421,15 @@ TEST(TemplateExtractor, TakesTheTextAsTheParserCutsItWithoutAListOfEntries) {
   // text whose entries span several lines.
   auto texts = testing::read_logs();
   texts.emplace_back("generated", "2024-01-01 10:00:00 a 1\n  more\nstill\n2024-01-01 10:00:01 a 2\n\nx\n");
+  // Lines of tabs, NUL bytes and words at every offset, which the shape key
+  // copies in stretches that here may read past the line.
+  std::mt19937_64 rng(11);
+  std::string random_lines;
+  for (int i = 0; i < 3000; ++i) {
+    random_lines += i % 2 == 0 ? testing::random_line(rng) : random_template_line(rng);
+    random_lines += '\n';
+  }
+  texts.emplace_back("random", std::move(random_lines));
   const EntryParser line(ParseMode::Line);
   const EntryParser block(ParseMode::Block);
   const EntryParser starts_with_a = block.with_entry_pattern("^a").value();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -92,6 +93,45 @@ TEST(JsonWriter, StringsAndIntegers) {
   out += ' ';
   write_i64(out, 0);
   EXPECT_EQ(out, "18446744073709551615 -9223372036854775808 0");
+}
+
+// Each byte by itself, as JSON escapes it.
+std::string plain_escaped(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const char* const shorts = "\"\\\b\t\n\f\r";
+    const char* const letters = "\"\\btnfr";
+    if (const char* at = c != '\0' ? std::strchr(shorts, c) : nullptr; at != nullptr) {
+      out += '\\';
+      out += letters[at - shorts];
+    } else if (byte < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+TEST(JsonWriter, EscapesEveryByteAtEveryPlaceOfTheBlockScanAsByteByByte) {
+  // Each byte value at each place of texts that take the scan's whole
+  // blocks, a part of one, or both, and beside another escaped byte.
+  for (int byte = 0; byte < 256; ++byte) {
+    for (const std::size_t size : {1, 15, 16, 17, 40}) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string text(size, 'a');
+        text[at] = static_cast<char>(byte);
+        if (at + 3 < size) text[at + 3] = '\n';
+        std::string out;
+        write_string(out, text);
+        ASSERT_EQ(out, plain_escaped(text)) << byte << " " << size << " " << at;
+      }
+    }
+  }
 }
 
 void write_record(Writer& w) {
