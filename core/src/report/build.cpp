@@ -1,7 +1,6 @@
 #include "report/build.h"
 #include "json/writer.h"
 
-#include <algorithm>
 #include <charconv>
 #include <utility>
 

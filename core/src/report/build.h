@@ -10,10 +10,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "input/entry.h"
 #include "input/keyed_groups.h"
 #include "json/value.h"
 #include "report/document.h"
