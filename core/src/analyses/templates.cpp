@@ -90,6 +90,9 @@ void for_each_word(std::string_view key, Word&& word) {
 // holds the key; a copy may write up to 15 bytes past it.
 struct ShapeKeyWriter {
   static constexpr std::size_t kSlack = 15;
+  // A word between separators is in the copied stretch, and after_word is
+  // false after a separator whether or not a word came before it.
+  static constexpr bool kSkipsPlainWords = true;
 
   char* out;
   const char* readable_end;  // of the text the line lies in, as far as known

@@ -9,6 +9,14 @@
 // A separator makes a Whitespace token where `cut` is Cut::Blank, a
 // Punctuation token of its one character where it is Cut::Punctuation, and
 // none where it is Cut::Nul.
+//
+// A sink may also declare
+//   static constexpr bool kSkipsPlainWords = true;
+// when a Word token that a blank or punctuation separator both leads and
+// ends leaves no trace in it, and neither do those separators (the shape
+// key writer of the templates is one). The scan then hands it only the
+// words of such a stretch that could be typed, where it can tell that the
+// others are not (see plain_block).
 #pragma once
 
 #include <algorithm>
@@ -103,6 +111,48 @@ inline std::uint64_t separators(std::string_view line, std::size_t base) {
   return separators_portable(line, base);
 }
 
+// Whether the 64 bytes of `line` from `base` hold no NUL byte and none that
+// a typed word of fewer than 8 bytes but 3 needs (see words/classify.h): an
+// ASCII digit, a non-ASCII byte (of a digit perhaps) or the ":" of an IPv6
+// address. A "-" leads a number only with digits, and the dashed UUID is
+// longer. So a word of such bytes is unclassified unless it is 3 bytes long
+// (a weekday or month name) or longer than 7 (a run of hex digits, say).
+inline bool plain_block_portable(std::string_view line, std::size_t base) {
+  for (std::size_t k = base; k < base + kBlock; ++k) {
+    const auto c = static_cast<unsigned char>(line[k]);
+    if ((c >= '0' && c <= ':') || c == 0 || c >= 0x80) return false;
+  }
+  return true;
+}
+
+#if defined(__SSE2__)
+inline bool plain_block_sse2(std::string_view line, std::size_t base) {
+  __m128i typing = _mm_setzero_si128();
+  for (std::size_t k = 0; k < kBlock; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + base + k));
+    // "0" to ":" as signed bytes, which leaves out the non-ASCII ones; those
+    // have their top bit set, which v itself brings in.
+    const __m128i digit_or_colon =
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8(':' + 1)));
+    typing =
+        _mm_or_si128(typing, _mm_or_si128(_mm_or_si128(digit_or_colon, v), _mm_cmpeq_epi8(v, _mm_setzero_si128())));
+  }
+  return _mm_movemask_epi8(typing) == 0;
+}
+#endif
+
+// The block [base, base + 64) of `line`, which must lie within it.
+template <bool kVector>
+inline bool plain_block(std::string_view line, std::size_t base) {
+#if defined(__SSE2__)
+  if constexpr (kVector) return plain_block_sse2(line, base);
+#endif
+  return plain_block_portable(line, base);
+}
+
+template <class Sink>
+concept SkipsPlainWords = Sink::kSkipsPlainWords;
+
 // Hands the word [begin, end) of `line`, if not empty, to the sink.
 template <class Sink>
 inline void add_word(std::string_view line, std::size_t begin, std::size_t end, Sink& sink) {
@@ -129,6 +179,29 @@ void scan(std::string_view line, Sink& sink) {
   for (std::size_t base = 0; base < n; base += kBlock) {
     const std::size_t block_end = std::min(n, base + kBlock);
     std::uint64_t seps = separators<kVector>(line, base);
+    if constexpr (SkipsPlainWords<Sink>) {
+      if (seps != 0 && !in_mark && cut >= block_end && block_end - base == kBlock && plain_block<kVector>(line, base)) {
+        // No mark and no NUL byte here. The first word may have begun in an
+        // earlier block, and the last one goes on into the next: those are
+        // taken as usual. Between them every word is led and ended by a
+        // blank or punctuation separator, and only those of 3 or of more
+        // than 7 bytes could be typed.
+        std::size_t at = base + static_cast<std::size_t>(std::countr_zero(seps));
+        add_word(line, word_start, at, sink);
+        sink.separator(cuts[static_cast<unsigned char>(s[at])], s + at);
+        word_start = at + 1;
+        for (seps &= seps - 1; seps != 0; seps &= seps - 1) {
+          at = base + static_cast<std::size_t>(std::countr_zero(seps));
+          const std::size_t length = at - word_start;
+          if (length == 3 || length >= 8) {
+            add_word(line, word_start, at, sink);
+            sink.separator(cuts[static_cast<unsigned char>(s[at])], s + at);
+          }
+          word_start = at + 1;
+        }
+        continue;
+      }
+    }
     for (;;) {
       const std::size_t at = seps != 0 ? base + static_cast<std::size_t>(std::countr_zero(seps)) : block_end;
       if (cut <= at && cut < block_end) {

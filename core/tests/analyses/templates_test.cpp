@@ -335,6 +335,37 @@ TEST(TemplateExtractor, ShapeLookupGivesTheSameGroupsAsTheFirstFitScan) {
   }
 }
 
+TEST(TemplateExtractor, LongPlainLinesGiveTheSameGroupsAsTheFirstFitScan) {
+  // Lines of words whose 64-byte blocks hold no digit, ":", NUL or
+  // non-ASCII byte, where the scan only looks at the words of 3 bytes or of
+  // more than 7, with such a byte here and there, so that the blocks switch
+  // between the two ways of scanning and words cross their bounds.
+  using namespace std::string_literals;
+  const std::string plain_pieces[] = {"a",     "ab",       "abc",  "Mon",     "jan",      "DEC",       "abcd",
+                                      "words", "deadbeef", "face", "FACADEd", "Cafebabe", "plainword", " ",
+                                      " ",     "\t",       "(",    ")",       ",",        "{x}"};
+  const std::string typing_pieces[] = {"0",   "42",  "ab::c",    "\xD9\xA4" /* ARABIC-INDIC DIGIT FOUR */,
+                                       "\0"s, "x-y", "10:00:00", "2024-01-01 10:00:00"};
+  std::mt19937_64 rng(17);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) {
+    std::string line;
+    const std::size_t length = 60 + rng() % 300;
+    while (line.size() < length) {
+      line += rng() % 40 == 0 ? typing_pieces[rng() % std::size(typing_pieces)]
+                              : plain_pieces[rng() % std::size(plain_pieces)];
+    }
+    lines.push_back(std::move(line));
+  }
+  const LineEntries input(std::move(lines));
+  const std::vector<PlainGroup> plain = first_fit_groups(input.entries());
+  TemplateExtractor extractor;
+  extractor.process(input.entries());
+  ASSERT_EQ(extractor.group_count(), plain.size());
+  const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
+  for (std::size_t g = 0; g < plain.size(); ++g) ASSERT_EQ(show(extractor, ranges, g), show(plain[g]));
+}
+
 TEST(TemplateExtractor, EqualLinesGiveTheSameGroupsAsTheFirstFitScanWithTextsInTheirOwnLine) {
   // Runs of equal lines, equal lines apart, lines with variables at several
   // offsets, and CRLF line ends. Equal lines have equal texts, so the texts

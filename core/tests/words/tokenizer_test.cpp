@@ -248,5 +248,19 @@ TEST(Tokenizer, VectorScanAgreesWithThePortableScan) {
   }
 }
 
+#if defined(__SSE2__)
+// The test of a block for bytes that could type a short word, 16 bytes at a
+// time against byte by byte: every byte value at every place of a block.
+TEST(Tokenizer, VectorPlainBlockTestAgreesWithThePortableOne) {
+  for (int c = 0; c < 256; ++c) {
+    for (std::size_t at = 0; at < token_scan::kBlock; ++at) {
+      std::string line(token_scan::kBlock + 1, 'q');
+      line[at + 1] = static_cast<char>(c);
+      ASSERT_EQ(token_scan::plain_block_sse2(line, 1), token_scan::plain_block_portable(line, 1)) << c << " " << at;
+    }
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace morvane
