@@ -209,6 +209,19 @@ TemplateText read(std::string_view key) {
 
 TemplateExtractor::TemplateExtractor() : slots_(1024), seed_(bytes::process_seed()) {}
 
+namespace {
+
+// A line from this long on is grouped as it is scanned, its key written
+// straight to the end of the keys: beside its scan, the slot fetch that the
+// pending step hides is worth nothing, and the copy of a new group's key
+// into the keys would be as long again.
+constexpr std::size_t kLongLine = 4096;
+
+// The room that ShapeKeyWriter may take for the key of `line`.
+std::size_t key_room(std::string_view line) { return 3 * line.size() + ShapeKeyWriter::kSlack; }
+
+}  // namespace
+
 void TemplateExtractor::add(const Entry& entry, const char* text_end) {
   // Only the first line takes part; every entry has one.
   const std::string_view line = entry.line(0);
@@ -226,24 +239,27 @@ void TemplateExtractor::add(const Entry& entry, const char* text_end) {
     record(scanned_group_, entry, rebased_texts_);
     return;
   }
+  if (line.size() >= kLongLine) {
+    place_pending(scanned_texts_);
+    scanned_texts_.clear();
+    const std::string_view key = scan_key(line, text_end, key_bytes_.room(key_room(line)));
+    scanned_group_ = group_of(key, hash::text(key, seed_) & shape_hash_mask);
+    record(scanned_group_, entry, scanned_texts_);
+    scanned_line_ = line;
+    return;
+  }
   // The pending line's key and texts stay where they are while this line's
   // go to the other buffers.
   std::swap(key_buffer_, pending_key_buffer_);
   scanned_texts_.swap(pending_texts_);
   scanned_texts_.clear();
-  const std::size_t key_room = 3 * line.size() + ShapeKeyWriter::kSlack;
-  if (key_buffer_.size < key_room) {
+  if (key_buffer_.size < key_room(line)) {
     // Left unwritten: a key seldom takes all its room.
-    key_buffer_.size = std::max(key_room, 2 * key_buffer_.size);
+    key_buffer_.size = std::max(key_room(line), 2 * key_buffer_.size);
     key_buffer_.bytes = std::make_unique_for_overwrite<char[]>(key_buffer_.size);
     advise_huge_pages(key_buffer_.bytes.get(), key_buffer_.size);
   }
-  char* const key_begin = key_buffer_.bytes.get();
-  ShapeKeyWriter writer{key_begin, text_end != nullptr ? text_end : line.data() + line.size(), scanned_texts_,
-                        line.data()};
-  token_scan::scan<true>(line, writer);
-  writer.copy_to(line.data() + line.size());
-  const std::string_view key(key_begin, static_cast<std::size_t>(writer.out - key_begin));
+  const std::string_view key = scan_key(line, text_end, key_buffer_.bytes.get());
   const std::uint64_t hash = hash::text(key, seed_) & shape_hash_mask;
   __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   place_pending(pending_texts_);
@@ -252,6 +268,13 @@ void TemplateExtractor::add(const Entry& entry, const char* text_end) {
   pending_key_ = key;
   pending_hash_ = hash;
   scanned_line_ = line;
+}
+
+std::string_view TemplateExtractor::scan_key(std::string_view line, const char* text_end, char* out) {
+  ShapeKeyWriter writer{out, text_end != nullptr ? text_end : line.data() + line.size(), scanned_texts_, line.data()};
+  token_scan::scan<true>(line, writer);
+  writer.copy_to(line.data() + line.size());
+  return std::string_view(out, static_cast<std::size_t>(writer.out - out));
 }
 
 void TemplateExtractor::place_pending(std::span<const std::string_view> texts) {
@@ -297,13 +320,11 @@ std::uint32_t TemplateExtractor::group_of(std::string_view key, std::uint64_t ha
   if (groups_.size() >= kMaxGroups) throw std::length_error("template extraction makes at most 2^31 groups");
   const auto g = static_cast<std::uint32_t>(groups_.size());
   groups_.emplace_back().key_start = key_bytes_.size();
-  if (key_bytes_.capacity() - key_bytes_.size() < key.size()) {
-    // Grown here, so that the new room is backed by huge pages before the
-    // keys are written into it.
-    key_bytes_.reserve(std::max(2 * key_bytes_.capacity(), key_bytes_.size() + key.size()));
-    advise_huge_pages(key_bytes_.data(), key_bytes_.capacity());
+  if (key.data() == key_bytes_.view().data() + key_bytes_.size()) {
+    key_bytes_.take(key.size());
+  } else {
+    key_bytes_.append(key);
   }
-  key_bytes_.append(key);
   slots_[slot] = {tag, g + 1};
   if (2 * groups_.size() > slots_.size()) grow_slots();
   return g;
@@ -323,7 +344,25 @@ void TemplateExtractor::process(std::string_view text, const EntryParser& parser
 std::string_view TemplateExtractor::shape_key(std::size_t g) const {
   const std::size_t begin = groups_[g].key_start;
   const std::size_t end = g + 1 < groups_.size() ? groups_[g + 1].key_start : key_bytes_.size();
-  return std::string_view(key_bytes_).substr(begin, end - begin);
+  return key_bytes_.view().substr(begin, end - begin);
+}
+
+char* TemplateExtractor::KeyBytes::room(std::size_t n) {
+  if (capacity_ - size_ < n) {
+    // The new room is backed by huge pages before the keys are copied in.
+    const std::size_t capacity = std::max(2 * capacity_, size_ + n);
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    advise_huge_pages(bytes.get(), capacity);
+    if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+    bytes_ = std::move(bytes);
+    capacity_ = capacity;
+  }
+  return bytes_.get() + size_;
+}
+
+void TemplateExtractor::KeyBytes::append(std::string_view key) {
+  std::memcpy(room(key.size()), key.data(), key.size());
+  size_ += key.size();
 }
 
 std::size_t TemplateExtractor::kept_count(std::size_t g) const {

@@ -144,6 +144,9 @@ class TemplateExtractor {
   // Groups one entry, whose lines lie in a text that ends at `text_end`, or
   // only their own bytes are known to be there when it is null.
   void add(const Entry& entry, const char* text_end);
+  // Writes the shape key of `line` to `out`, which has room for
+  // key_room(line), and its texts at the variables to scanned_texts_.
+  std::string_view scan_key(std::string_view line, const char* text_end, char* out);
   // Records an entry in group `g`; `texts` are its texts at the template's
   // variables, read only while the group keeps more members.
   void record(std::uint32_t g, const Entry& entry, std::span<const std::string_view> texts);
@@ -152,7 +155,8 @@ class TemplateExtractor {
   // in the cache. Then records the entry; `texts` hold its texts.
   void place_pending(std::span<const std::string_view> texts);
   // The group of a line whose shape key is `key`, of hash `hash`, made when
-  // new.
+  // new, with the key copied to the end of the keys unless it was written
+  // there (a long line's).
   std::uint32_t group_of(std::string_view key, std::uint64_t hash);
   void grow_slots();
 
@@ -165,8 +169,24 @@ class TemplateExtractor {
   std::uint64_t entry_count_ = 0;
   std::uint64_t content_bytes_ = 0;
   // Groups are found by their shape key in an open-addressing table, probed
-  // by the key's hash. The keys lie end to end in one string.
-  std::string key_bytes_;
+  // by the key's hash. The keys lie end to end in one buffer, whose room
+  // past their end a long line's key is written into (see add).
+  class KeyBytes {
+   public:
+    std::string_view view() const { return {bytes_.get(), size_}; }
+    std::size_t size() const { return size_; }
+    // Room for `n` bytes past the end; growing may move the keys.
+    char* room(std::size_t n);
+    void append(std::string_view key);
+    // Takes in the first `n` bytes written into the room.
+    void take(std::size_t n) { size_ += n; }
+
+   private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+  KeyBytes key_bytes_;
   // A slot's place is its tag's low bits (and the next free ones after),
   // so the table has at most 2^32 slots: twice kMaxGroups.
   struct Slot {

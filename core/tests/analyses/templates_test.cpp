@@ -346,11 +346,19 @@ TEST(TemplateExtractor, LongPlainLinesGiveTheSameGroupsAsTheFirstFitScan) {
                                       " ",     "\t",       "(",    ")",       ",",        "{x}"};
   const std::string typing_pieces[] = {"0",   "42",  "ab::c",    "\xD9\xA4" /* ARABIC-INDIC DIGIT FOUR */,
                                        "\0"s, "x-y", "10:00:00", "2024-01-01 10:00:00"};
+  // Every tenth line is long enough to be grouped as it is scanned, and
+  // some lines repeat the one before, as it is or with other numbers.
   std::mt19937_64 rng(17);
   std::vector<std::string> lines;
   for (int i = 0; i < 3000; ++i) {
+    if (!lines.empty() && rng() % 4 == 0) {
+      std::string again = lines.back();
+      if (rng() % 2 == 0) std::replace(again.begin(), again.end(), '4', '5');
+      lines.push_back(std::move(again));
+      continue;
+    }
     std::string line;
-    const std::size_t length = 60 + rng() % 300;
+    const std::size_t length = i % 10 == 0 ? 4000 + rng() % 200 : 60 + rng() % 300;
     while (line.size() < length) {
       line += rng() % 40 == 0 ? typing_pieces[rng() % std::size(typing_pieces)]
                               : plain_pieces[rng() % std::size(plain_pieces)];
