@@ -349,8 +349,12 @@ std::string_view TemplateExtractor::shape_key(std::size_t g) const {
 
 char* TemplateExtractor::KeyBytes::room(std::size_t n) {
   if (capacity_ - size_ < n) {
-    // The new room is backed by huge pages before the keys are copied in.
-    const std::size_t capacity = std::max(2 * capacity_, size_ + n);
+    // Doubling from a page, so that the sizes freed do not hang on the size
+    // of the first key: glibc's mmap threshold rises to the sizes freed, and
+    // with some sizes, 5 bytes of heap per input byte stayed resident after
+    // a call on lines of one template each. The new room is backed by huge
+    // pages before the keys are copied in.
+    const std::size_t capacity = std::max({2 * capacity_, size_ + n, std::size_t{4096}});
     auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
     advise_huge_pages(bytes.get(), capacity);
     if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
