@@ -243,7 +243,7 @@ void TemplateExtractor::add(const Entry& entry, const char* text_end) {
     place_pending(scanned_texts_);
     scanned_texts_.clear();
     const std::string_view key = scan_key(line, text_end, key_bytes_.room(key_room(line)));
-    scanned_group_ = group_of(key, hash::text(key, seed_) & shape_hash_mask);
+    scanned_group_ = group_of(key, hash::text(key, seed_) & shape_hash_mask, /*written_at_end=*/true);
     record(scanned_group_, entry, scanned_texts_);
     scanned_line_ = line;
     return;
@@ -280,7 +280,7 @@ std::string_view TemplateExtractor::scan_key(std::string_view line, const char* 
 void TemplateExtractor::place_pending(std::span<const std::string_view> texts) {
   if (!pending_) return;
   pending_ = false;
-  scanned_group_ = group_of(pending_key_, pending_hash_);
+  scanned_group_ = group_of(pending_key_, pending_hash_, /*written_at_end=*/false);
   record(scanned_group_, pending_entry_, texts);
 }
 
@@ -310,7 +310,7 @@ void TemplateExtractor::record(std::uint32_t g, const Entry& entry, std::span<co
   group.last_line_number = n;
 }
 
-std::uint32_t TemplateExtractor::group_of(std::string_view key, std::uint64_t hash) {
+std::uint32_t TemplateExtractor::group_of(std::string_view key, std::uint64_t hash, bool written_at_end) {
   const auto tag = static_cast<std::uint32_t>(hash);
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = tag & mask;
@@ -320,7 +320,7 @@ std::uint32_t TemplateExtractor::group_of(std::string_view key, std::uint64_t ha
   if (groups_.size() >= kMaxGroups) throw std::length_error("template extraction makes at most 2^31 groups");
   const auto g = static_cast<std::uint32_t>(groups_.size());
   groups_.emplace_back().key_start = key_bytes_.size();
-  if (key.data() == key_bytes_.view().data() + key_bytes_.size()) {
+  if (written_at_end) {
     key_bytes_.take(key.size());
   } else {
     key_bytes_.append(key);
@@ -348,7 +348,9 @@ std::string_view TemplateExtractor::shape_key(std::size_t g) const {
 }
 
 char* TemplateExtractor::KeyBytes::room(std::size_t n) {
-  if (capacity_ - size_ < n) {
+  // Made at the first call, as the keys' view must point somewhere even
+  // when they are empty (memchr and memcpy take no null pointer).
+  if (bytes_ == nullptr || capacity_ - size_ < n) {
     // Doubling from a page, so that the sizes freed do not hang on the size
     // of the first key: glibc's mmap threshold rises to the sizes freed, and
     // with some sizes, 5 bytes of heap per input byte stayed resident after

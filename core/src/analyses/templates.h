@@ -156,8 +156,8 @@ class TemplateExtractor {
   void place_pending(std::span<const std::string_view> texts);
   // The group of a line whose shape key is `key`, of hash `hash`, made when
   // new, with the key copied to the end of the keys unless it was written
-  // there (a long line's).
-  std::uint32_t group_of(std::string_view key, std::uint64_t hash);
+  // into the room there (a long line's).
+  std::uint32_t group_of(std::string_view key, std::uint64_t hash, bool written_at_end);
   void grow_slots();
 
   // A deque, as a group is added at a time and a list that regrew would
