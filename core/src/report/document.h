@@ -34,13 +34,14 @@ struct AnalysisSummary {
 };
 
 // The content of a sample or an outlier: the document's own string, or a
-// view of the input text the document was built from, for an entry that
-// stands there as one span, which is then not copied (a log of one long
-// line would otherwise be copied into the document whole, once per item).
-// A document holding views lives no longer than that input: every document
-// is made, edited and read within the call that received the input text
-// (process_to_output and cost_preview_of in api/driver.cpp, whose callers
-// in api/entry_points.cpp render it before they return).
+// view of the input text the document was built from, where its entry stands
+// there as one span; a log of one long line is then not copied into the
+// document once per item. A document holding views lives no longer than that
+// input: process_to_output (api/driver.h) returns a document that may view
+// its input, and each of its callers reads the document while the input is
+// alive: the entry points (api/entry_points.cpp) render it before they
+// return, cost_preview_of prices it within its call, and the Python module
+// passes them the UTF-8 text of an argument it holds through the call.
 class EntryText {
  public:
   EntryText() = default;
