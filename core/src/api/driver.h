@@ -18,7 +18,8 @@
 namespace morvane {
 
 // `input_file` is the name of the analysed input, which some build
-// operations copy into the document's metadata.
+// operations copy into the document's metadata. The document may view
+// `input` (report/document.h): it is read only while `input` is alive.
 Result<AnalysisOutput> process_to_output(std::string_view input, const ProcessOptions& options,
                                          std::optional<std::string> input_file);
 

@@ -44,6 +44,12 @@ void Entry::append_content(std::string& out) const {
   });
 }
 
+std::optional<std::string_view> Entry::content_in_input() const {
+  const std::string_view s = span();
+  if (several_lines() && s.find("\r\n") != std::string_view::npos) return std::nullopt;
+  return s;
+}
+
 std::string Entry::content() const {
   if (!several_lines()) return std::string(span());
   std::string out;

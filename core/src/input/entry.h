@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,10 @@ class Entry {
 
   // The lines joined with "\n", no line break at the end.
   std::string content() const;
+  // The content where it stands in the input, when it is one span there: a
+  // line, or a block whose lines end in "\n" alone; nullopt for a block
+  // with a "\r\n", whose content drops the "\r".
+  std::optional<std::string_view> content_in_input() const;
   void append_content(std::string& out) const;
   std::size_t content_size() const { return several_lines() ? joined_size() : span().size(); }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/entry.h"
 #include "input/keyed_groups.h"
 #include "json/value.h"
 #include "report/document.h"
@@ -77,6 +78,13 @@ double reduction_ratio(std::uint64_t report_bytes, std::uint64_t input_bytes);
 // The bytes of the values' compact JSON texts, summed: the input size of a
 // build over JSON values.
 std::uint64_t compact_bytes(std::span<const json::Value> values);
+
+// An entry's content in the document: a view of the input where the entry
+// is one span of it, the joined lines otherwise.
+inline EntryText entry_text(const Entry& entry) {
+  if (const std::optional<std::string_view> span = entry.content_in_input()) return EntryText::viewing(*span);
+  return entry.content();
+}
 
 // The largest `count` among the items; 0 for none.
 template <class Item>

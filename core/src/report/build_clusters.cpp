@@ -56,7 +56,7 @@ AnalysisOutput OutputBuilder::build_from_clusters(const EditDistanceClusterer& c
     if (samples_seen[c] < kSamples) {
       ++samples_seen[c];
       output_bytes += entry.content_size();
-      if (kept) groups[c].samples.push_back({entry.content(), {entry.first_line_number()}, {}});
+      if (kept) groups[c].samples.push_back({entry_text(entry), {entry.first_line_number()}, {}});
     }
     if (kept) {
       // Every line of every member, so a block entry covers all of its
@@ -73,7 +73,7 @@ AnalysisOutput OutputBuilder::build_from_clusters(const EditDistanceClusterer& c
     }
     if (c >= first_single && c - first_single < cut.kept_second) {
       const std::size_t i = c - first_single;
-      outliers[i] = {make_id("outlier_", i), entry.content(), entry.first_line_number(), "rare_pattern",
+      outliers[i] = {make_id("outlier_", i), entry_text(entry), entry.first_line_number(), "rare_pattern",
                      1.0 / static_cast<double>(total)};
     }
   });

@@ -112,7 +112,7 @@ AnalysisOutput OutputBuilder::build_from_entry_slot_groups(std::uint64_t slot, c
     if (g == SlotGroups::kUngrouped) {
       if (ungrouped_seen < cut.kept_second) {
         outliers.push_back(
-            {make_id("ungrouped_", ungrouped_seen), entry.content(), entry.first_line_number(), reason, 0.0});
+            {make_id("ungrouped_", ungrouped_seen), entry_text(entry), entry.first_line_number(), reason, 0.0});
       }
       ++ungrouped_seen;
       return;
@@ -121,7 +121,7 @@ AnalysisOutput OutputBuilder::build_from_entry_slot_groups(std::uint64_t slot, c
     if (samples_seen[g] < kGroupSamples) {
       ++samples_seen[g];
       output_bytes += entry.content_size();
-      if (kept) outputs[g].samples.push_back({entry.content(), entry.line_numbers(), {}});
+      if (kept) outputs[g].samples.push_back({entry_text(entry), entry.line_numbers(), {}});
     }
     if (!kept) return;
     // Members come in line order: each extends the last range or opens one.

@@ -51,7 +51,7 @@ AnalysisOutput OutputBuilder::build_from_ngrams(const NgramOutlierDetector& dete
     if (detector.score(position) < detector.threshold) outlier_bytes += entry.content_size();
     if (next < by_position.size() && lowest[by_position[next]].first == position) {
       const std::size_t i = by_position[next++];
-      outliers[i] = {make_id("outlier_", i), entry.content(), entry.first_line_number(), "rare_ngrams",
+      outliers[i] = {make_id("outlier_", i), entry_text(entry), entry.first_line_number(), "rare_ngrams",
                      lowest[i].second};
     }
     ++position;

@@ -31,7 +31,7 @@ GroupOutput group_output(const TemplateExtractor& extractor, const TemplateExtra
   out.line_ranges = ranges.of(g);
 
   SampleEntry& sample = out.samples.emplace_back();
-  sample.content = extractor.kept_member(g, 0).content();
+  sample.content = entry_text(extractor.kept_member(g, 0));
   // The first members' line numbers are the first numbers of the ranges.
   sample.line_numbers.reserve(std::min<std::uint64_t>(out.count, kSampleLineNumbers));
   for (const auto& [first, last] : out.line_ranges) {
@@ -176,7 +176,7 @@ AnalysisOutput OutputBuilder::build_from_templates(TemplateExtractor&& extractor
     for (std::size_t g = 0; g < group_count && outliers.size() < cut.kept_second; ++g) {
       if (extractor.count(g) != 1) continue;
       const Entry& entry = extractor.kept_member(g, 0);
-      outliers.push_back({make_id("outlier_", outliers.size()), entry.content(), entry.first_line_number(),
+      outliers.push_back({make_id("outlier_", outliers.size()), entry_text(entry), entry.first_line_number(),
                           "rare_pattern", 1.0 / static_cast<double>(total)});
     }
   }

@@ -4,9 +4,11 @@
 // (report/document_json.h) or Markdown (report/markdown.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -31,8 +33,41 @@ struct AnalysisSummary {
   std::uint64_t largest_cluster = 0;
 };
 
+// The content of a sample or an outlier: the document's own string, or a
+// view of the input text the document was built from, where its entry stands
+// there as one span; a log of one long line is then not copied into the
+// document once per item. A document holding views lives no longer than that
+// input: process_to_output (api/driver.h) returns a document that may view
+// its input, and each of its callers reads the document while the input is
+// alive: the entry points (api/entry_points.cpp) render it before they
+// return, cost_preview_of prices it within its call, and the Python module
+// passes them the UTF-8 text of an argument it holds through the call.
+class EntryText {
+ public:
+  EntryText() = default;
+  EntryText(std::string owned) : owned_(std::move(owned)) {}
+  EntryText(const char* owned) : owned_(owned) {}
+  // A view of `input`, which must outlive every copy of the text.
+  static EntryText viewing(std::string_view input) {
+    EntryText text;
+    text.view_ = input.data();
+    text.size_ = input.size();
+    return text;
+  }
+
+  std::string_view view() const { return view_ != nullptr ? std::string_view(view_, size_) : owned_; }
+  operator std::string_view() const { return view(); }
+  std::size_t size() const { return view().size(); }
+  friend bool operator==(const EntryText& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::string owned_;
+  const char* view_ = nullptr;  // set for a view, which owned_ then leaves empty
+  std::size_t size_ = 0;
+};
+
 struct SampleEntry {
-  std::string content;
+  EntryText content;
   std::vector<std::uint64_t> line_numbers;
   TextListMap variable_values;
 };
@@ -49,7 +84,7 @@ struct GroupOutput {
 
 struct OutlierOutput {
   std::string id;
-  std::string content;
+  EntryText content;
   std::uint64_t line_number = 0;
   std::string reason;
   double score = 0.0;

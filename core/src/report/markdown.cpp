@@ -29,7 +29,7 @@ void append_joined(std::string& out, const std::vector<std::string>& values) {
   }
 }
 
-void append_code_block(std::string& out, std::string_view fence_open, const std::string& content) {
+void append_code_block(std::string& out, std::string_view fence_open, std::string_view content) {
   out += fence_open;
   out += content;
   out += "\n```\n";

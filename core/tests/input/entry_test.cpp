@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,6 +83,14 @@ TEST(Entry, LinesContentAndNumbers) {
     const Seen expected{c.first, c.lines, c.lines, numbers, content, "<" + content, content.size()};
     EXPECT_EQ(seen(e), expected) << c.text;
     EXPECT_EQ(e.line_count(), c.lines.size()) << c.text;
+    // The content is read where it stands in the text unless a "\r" before
+    // a line break is to be dropped.
+    const std::optional<std::string_view> in_input = e.content_in_input();
+    ASSERT_EQ(in_input.has_value(), c.text.find("\r\n") == std::string_view::npos) << c.text;
+    if (in_input) {
+      EXPECT_EQ(*in_input, content) << c.text;
+      EXPECT_EQ(in_input->data(), c.text.data()) << c.text;
+    }
 
     // Copies and moves keep everything, wide or compact, over either kind.
     Entry copy = Entry::from_line("other", past_32_bits);
