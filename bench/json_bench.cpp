@@ -123,8 +123,9 @@ void write_compact_ratio(benchmark::State& state, const std::string* text) {
 
 // The report that process(text, "line") renders for 100 MiB of logs.
 const morvane::AnalysisOutput& templates_report() {
+  // The report views its input, which lives as long.
+  static const std::string text = morvane::bench::logs_text(100 * MiB);
   static const morvane::AnalysisOutput report = [] {
-    const std::string text = morvane::bench::logs_text(100 * MiB);
     morvane::ProcessOptions options;
     options.input_format = morvane::InputFormat{morvane::InputFormat::Line{}};
     return morvane::process_to_output(text, options, std::nullopt).value();
