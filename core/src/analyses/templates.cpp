@@ -192,16 +192,22 @@ TemplateText read(std::string_view key) {
         out.pattern.append(placeholder(variable_kind(kind)));
         ++out.variables;
       });
+  out.name = name(key);
+  return out;
+}
+
+std::string name(std::string_view key) {
   // The name takes words alone: blanks and punctuation are no meaningful
   // literals, nor is a word of a lone ":" or of whitespace alone.
+  std::string out;
   int taken = 0;
   for_each_word(key, [&](std::string_view word) {
     if (word == ":" || text::trim(word).empty()) return true;
-    if (taken > 0) out.name.push_back(' ');
-    out.name.append(word);
+    if (taken > 0) out.push_back(' ');
+    out.append(word);
     return ++taken < 5;
   });
-  if (taken == 0) out.name = "Pattern";
+  if (taken == 0) out = "Pattern";
   return out;
 }
 

@@ -57,8 +57,12 @@ namespace template_key {
 
 // All three.
 TemplateText read(std::string_view key);
+// The name alone.
+std::string name(std::string_view key);
 // The pattern's size and the variable count, without making the pattern.
 TemplateSize size(std::string_view key);
+// Whether the key is its pattern: it holds no zero byte.
+inline bool is_pattern(std::string_view key) { return key.find('\0') == std::string_view::npos; }
 
 }  // namespace template_key
 
@@ -85,6 +89,9 @@ class TemplateExtractor {
   std::size_t group_count() const { return groups_.size(); }
   std::uint64_t count(std::size_t g) const { return groups_[g].count; }
   std::string_view shape_key(std::size_t g) const;
+  // The buffer the shape keys lie in, given up so that views of them may
+  // outlive the extractor; shape_key may not be called after.
+  std::unique_ptr<char[]> release_shape_keys() && { return std::move(key_bytes_).release(); }
   // The kept members, the first min(count, kKeptMembers) in arrival order.
   std::size_t kept_count(std::size_t g) const;
   const Entry& kept_member(std::size_t g, std::size_t m) const;
@@ -180,6 +187,7 @@ class TemplateExtractor {
     void append(std::string_view key);
     // Takes in the first `n` bytes written into the room.
     void take(std::size_t n) { size_ += n; }
+    std::unique_ptr<char[]> release() && { return std::move(bytes_); }
 
    private:
     std::unique_ptr<char[]> bytes_;

@@ -81,8 +81,8 @@ std::uint64_t compact_bytes(std::span<const json::Value> values);
 
 // An entry's content in the document: a view of the input where the entry
 // is one span of it, the joined lines otherwise.
-inline EntryText entry_text(const Entry& entry) {
-  if (const std::optional<std::string_view> span = entry.content_in_input()) return EntryText::viewing(*span);
+inline DocumentText entry_text(const Entry& entry) {
+  if (const std::optional<std::string_view> span = entry.content_in_input()) return DocumentText::viewing(*span);
   return entry.content();
 }
 

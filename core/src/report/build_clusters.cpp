@@ -40,7 +40,7 @@ AnalysisOutput OutputBuilder::build_from_clusters(const EditDistanceClusterer& c
     GroupOutput& out = groups[i];
     out.id = make_id("cluster_", i);
     out.name = cluster_label(representative);
-    out.pattern = representative;
+    out.pattern = std::string(representative);
     out.count = clusters[i].count;
     out.percentage = percentage(out.count, total);
   }

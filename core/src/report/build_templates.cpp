@@ -21,11 +21,21 @@ static_assert(kSampleValues <= TemplateExtractor::kKeptMembers);
 
 GroupOutput group_output(const TemplateExtractor& extractor, const TemplateExtractor::LineRanges& ranges, std::size_t g,
                          std::size_t position, std::uint64_t total) {
-  TemplateText text = template_key::read(extractor.shape_key(g));
+  // A key that is its pattern is viewed where it lies, as the document
+  // keeps the keys.
+  const std::string_view key = extractor.shape_key(g);
   GroupOutput out;
   out.id = make_id("group_", position);
-  out.name = std::move(text.name);
-  out.pattern = std::move(text.pattern);
+  std::size_t variables = 0;
+  if (template_key::is_pattern(key)) {
+    out.name = template_key::name(key);
+    out.pattern = DocumentText::viewing(key);
+  } else {
+    TemplateText text = template_key::read(key);
+    out.name = std::move(text.name);
+    out.pattern = std::move(text.pattern);
+    variables = text.variables;
+  }
   out.count = extractor.count(g);
   out.percentage = percentage(out.count, total);
   out.line_ranges = ranges.of(g);
@@ -40,7 +50,6 @@ GroupOutput group_output(const TemplateExtractor& extractor, const TemplateExtra
     }
     if (sample.line_numbers.size() == kSampleLineNumbers) break;
   }
-  const std::size_t variables = text.variables;
   if (variables > 0) {
     const std::size_t shown = std::min(extractor.kept_count(g), kSampleValues);
     sample.variable_values.reserve(variables);
@@ -182,8 +191,11 @@ AnalysisOutput OutputBuilder::build_from_templates(TemplateExtractor&& extractor
   }
 
   const AnalysisSummary summary{group_count, rare, largest};
-  return finish_document(*this, "template_extraction", total, reduction_ratio(output_bytes, extractor.content_bytes()),
-                         summary, cut.applied, {AlgorithmResults::Grouped{std::move(groups), std::move(outliers)}});
+  AnalysisOutput document =
+      finish_document(*this, "template_extraction", total, reduction_ratio(output_bytes, extractor.content_bytes()),
+                      summary, cut.applied, {AlgorithmResults::Grouped{std::move(groups), std::move(outliers)}});
+  document.viewed_bytes = std::move(extractor).release_shape_keys();
+  return document;
 }
 
 }  // namespace morvane

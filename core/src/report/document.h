@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,32 +34,36 @@ struct AnalysisSummary {
   std::uint64_t largest_cluster = 0;
 };
 
-// The content of a sample or an outlier: the document's own string, or a
-// view of the input text the document was built from, where its entry stands
-// there as one span; a log of one long line is then not copied into the
-// document once per item. A document holding views lives no longer than that
-// input: process_to_output (api/driver.h) returns a document that may view
-// its input, and each of its callers reads the document while the input is
+// A text of the document that may be long: its own string, or a view of
+// bytes that outlive it, so that a log of one long line is not copied into
+// the document once per item. A sample's or an outlier's content views the
+// input text the document was built from, where its entry stands there as
+// one span; a template's pattern views the shape keys that the document
+// keeps (AnalysisOutput::viewed_bytes), where a key is its pattern.
+//
+// A document holding views of its input lives no longer than that input:
+// process_to_output (api/driver.h) returns a document that may view its
+// input, and each of its callers reads the document while the input is
 // alive: the entry points (api/entry_points.cpp) render it before they
 // return, cost_preview_of prices it within its call, and the Python module
 // passes them the UTF-8 text of an argument it holds through the call.
-class EntryText {
+class DocumentText {
  public:
-  EntryText() = default;
-  EntryText(std::string owned) : owned_(std::move(owned)) {}
-  EntryText(const char* owned) : owned_(owned) {}
-  // A view of `input`, which must outlive every copy of the text.
-  static EntryText viewing(std::string_view input) {
-    EntryText text;
-    text.view_ = input.data();
-    text.size_ = input.size();
+  DocumentText() = default;
+  DocumentText(std::string owned) : owned_(std::move(owned)) {}
+  DocumentText(const char* owned) : owned_(owned) {}
+  // A view of `bytes`, which must outlive every copy of the text.
+  static DocumentText viewing(std::string_view bytes) {
+    DocumentText text;
+    text.view_ = bytes.data();
+    text.size_ = bytes.size();
     return text;
   }
 
   std::string_view view() const { return view_ != nullptr ? std::string_view(view_, size_) : owned_; }
   operator std::string_view() const { return view(); }
   std::size_t size() const { return view().size(); }
-  friend bool operator==(const EntryText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const DocumentText& a, std::string_view b) { return a.view() == b; }
 
  private:
   std::string owned_;
@@ -67,7 +72,7 @@ class EntryText {
 };
 
 struct SampleEntry {
-  EntryText content;
+  DocumentText content;
   std::vector<std::uint64_t> line_numbers;
   TextListMap variable_values;
 };
@@ -75,7 +80,7 @@ struct SampleEntry {
 struct GroupOutput {
   std::string id;
   std::string name;
-  std::string pattern;
+  DocumentText pattern;
   std::uint64_t count = 0;
   double percentage = 0.0;
   std::vector<SampleEntry> samples;
@@ -84,7 +89,7 @@ struct GroupOutput {
 
 struct OutlierOutput {
   std::string id;
-  EntryText content;
+  DocumentText content;
   std::uint64_t line_number = 0;
   std::string reason;
   double score = 0.0;
@@ -149,6 +154,9 @@ struct AnalysisOutput {
   AnalysisMetadata metadata;
   AnalysisSummary summary;
   AlgorithmResults results;
+  // Bytes beside the input that texts of the document view, shared by its
+  // copies: the template build's shape keys.
+  std::shared_ptr<const char[]> viewed_bytes;
 };
 
 }  // namespace morvane

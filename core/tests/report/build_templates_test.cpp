@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,6 +136,20 @@ TEST(BuildFromTemplates, WritesGroupsSamplesRangesAndRarePatterns) {
 })");
 }
 
+// A pattern that is its shape key views the keys, which the document and
+// its copies keep once the extractor is gone.
+TEST(BuildFromTemplates, PatternsViewTheKeysTheDocumentKeeps) {
+  const Input input({{"no variables here"}, {"user 42 left"}, {"no variables here"}});
+  auto original = std::make_unique<AnalysisOutput>(input.build());
+  const AnalysisOutput copy = *original;
+  original.reset();
+  const std::vector<GroupOutput>& groups = grouped(copy).groups;
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].pattern, "no variables here");
+  EXPECT_EQ(groups[0].pattern.view().data(), copy.viewed_bytes.get());
+  EXPECT_EQ(groups[1].pattern, "user <NUM> left");
+}
+
 TEST(BuildFromTemplates, SamplesShowFiveValuesAndThreeLineNumbersOfFirstLines) {
   // Block entries on lines 1-4, 5-8, ... : the ranges and line numbers hold
   // first lines only, the sample holds the whole first entry.
@@ -194,7 +209,7 @@ TEST(BuildFromTemplates, MakesOnlyTheItemsTheBudgetKeepsAsTheCutOfTheWholeDocume
   const Input input({{"a"}, {"b"}, {"c"}, {"b"}, {"c"}, {"d"}, {"b"}, {"c"}, {"d"}, {"e"}, {"f"}});
   const AnalysisOutput whole = input.build();
   std::vector<std::string> ranked;
-  for (const GroupOutput& g : grouped(whole).groups) ranked.push_back(g.pattern);
+  for (const GroupOutput& g : grouped(whole).groups) ranked.emplace_back(g.pattern);
   EXPECT_EQ(ranked, (std::vector<std::string>{"b", "c", "d", "a", "e", "f"}));
   for (std::uint64_t budget = 0; budget <= 6 + 15 * 6 + 9 * 3 + 1; ++budget) {
     AnalysisOutput cut = input.build();

@@ -35,7 +35,7 @@ TEST(SharedRules, PercentageDividesFirst) {
 
 // An entry that is one span of the input is viewed there, any other owned
 // as its joined lines; copies and moves of a document read both alike.
-TEST(SharedRules, EntryTextsViewOrOwn) {
+TEST(SharedRules, DocumentTextsViewOrOwn) {
   const std::string text = "one line\nhead\n  at x\nCR head\r\n  at y";
   const std::string_view input = text;
   const Entry line = Entry::from_line(input.substr(0, 8), 1);
