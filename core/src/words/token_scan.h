@@ -185,20 +185,25 @@ void scan(std::string_view line, Sink& sink) {
         // earlier block, and the last one goes on into the next: those are
         // taken as usual. Between them every word is led and ended by a
         // blank or punctuation separator, and only those of 3 or of more
-        // than 7 bytes could be typed.
-        std::size_t at = base + static_cast<std::size_t>(std::countr_zero(seps));
-        add_word(line, word_start, at, sink);
-        sink.separator(cuts[static_cast<unsigned char>(s[at])], s + at);
-        word_start = at + 1;
-        for (seps &= seps - 1; seps != 0; seps &= seps - 1) {
-          at = base + static_cast<std::size_t>(std::countr_zero(seps));
-          const std::size_t length = at - word_start;
-          if (length == 3 || length >= 8) {
-            add_word(line, word_start, at, sink);
-            sink.separator(cuts[static_cast<unsigned char>(s[at])], s + at);
-          }
-          word_start = at + 1;
+        // than 7 bytes could be typed: they are picked out by the bits of
+        // the word bytes, bit p standing for byte base + p.
+        const auto first = static_cast<std::size_t>(std::countr_zero(seps));
+        const std::size_t last = kBlock - 1 - static_cast<std::size_t>(std::countl_zero(seps));
+        add_word(line, word_start, base + first, sink);
+        sink.separator(cuts[static_cast<unsigned char>(s[base + first])], s + base + first);
+        const std::uint64_t word = ~seps;
+        const std::uint64_t starts = word & (seps << 1) & bits_below(last);
+        const std::uint64_t runs2 = word & (word >> 1);    // bytes p and p + 1 are word bytes
+        const std::uint64_t runs4 = runs2 & (runs2 >> 2);  // p to p + 3
+        const std::uint64_t runs8 = runs4 & (runs4 >> 4);  // p to p + 7
+        const std::uint64_t three = runs2 & (word >> 2) & (seps >> 3);
+        for (std::uint64_t picked = starts & (three | runs8); picked != 0; picked &= picked - 1) {
+          const auto begin = static_cast<std::size_t>(std::countr_zero(picked));
+          const std::size_t end = begin + static_cast<std::size_t>(std::countr_zero(seps >> begin));
+          add_word(line, base + begin, base + end, sink);
+          sink.separator(cuts[static_cast<unsigned char>(s[base + end])], s + base + end);
         }
+        word_start = base + last + 1;
         continue;
       }
     }

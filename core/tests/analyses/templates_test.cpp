@@ -338,12 +338,14 @@ TEST(TemplateExtractor, ShapeLookupGivesTheSameGroupsAsTheFirstFitScan) {
 TEST(TemplateExtractor, LongPlainLinesGiveTheSameGroupsAsTheFirstFitScan) {
   // Lines of words whose 64-byte blocks hold no digit, ":", NUL or
   // non-ASCII byte, where the scan only looks at the words of 3 bytes or of
-  // more than 7, with such a byte here and there, so that the blocks switch
-  // between the two ways of scanning and words cross their bounds.
+  // more than 7 (a run of hex digits that long is an identifier), with such
+  // a byte here and there, so that the blocks switch between the two ways
+  // of scanning and words cross their bounds.
   using namespace std::string_literals;
-  const std::string plain_pieces[] = {"a",     "ab",       "abc",  "Mon",     "jan",      "DEC",       "abcd",
-                                      "words", "deadbeef", "face", "FACADEd", "Cafebabe", "plainword", " ",
-                                      " ",     "\t",       "(",    ")",       ",",        "{x}"};
+  const std::string plain_pieces[] = {"a", "ab", "abc", "Mon", "jan", "DEC", "abcd", "words", "deadbeef", "face",
+                                      "FACADEd", "Cafebabe", "plainword", " ", " ", "\t", "(", ")", ",", "{x}",
+                                      // a run of hex digits longer than a block
+                                      "abcdefABCDEFabcdefABCDEFabcdefABCDEFabcdefABCDEFabcdefABCDEFabcdefABCDEF"};
   const std::string typing_pieces[] = {"0",   "42",  "ab::c",    "\xD9\xA4" /* ARABIC-INDIC DIGIT FOUR */,
                                        "\0"s, "x-y", "10:00:00", "2024-01-01 10:00:00"};
   // Every tenth line is long enough to be grouped as it is scanned, and
