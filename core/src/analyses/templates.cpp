@@ -259,13 +259,7 @@ void TemplateExtractor::add(const Entry& entry, const char* text_end) {
   std::swap(key_buffer_, pending_key_buffer_);
   scanned_texts_.swap(pending_texts_);
   scanned_texts_.clear();
-  if (key_buffer_.size < key_room(line)) {
-    // Left unwritten: a key seldom takes all its room.
-    key_buffer_.size = std::max(key_room(line), 2 * key_buffer_.size);
-    key_buffer_.bytes = std::make_unique_for_overwrite<char[]>(key_buffer_.size);
-    advise_huge_pages(key_buffer_.bytes.get(), key_buffer_.size);
-  }
-  const std::string_view key = scan_key(line, text_end, key_buffer_.bytes.get());
+  const std::string_view key = scan_key(line, text_end, key_buffer_.room(key_room(line)));
   const std::uint64_t hash = hash::text(key, seed_) & shape_hash_mask;
   __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   place_pending(pending_texts_);

@@ -177,7 +177,8 @@ class TemplateExtractor {
   std::uint64_t content_bytes_ = 0;
   // Groups are found by their shape key in an open-addressing table, probed
   // by the key's hash. The keys lie end to end in one buffer, whose room
-  // past their end a long line's key is written into (see add).
+  // past their end a long line's key is written into (see add); the room is
+  // left unwritten where a key does not take it all.
   class KeyBytes {
    public:
     std::string_view view() const { return {bytes_.get(), size_}; }
@@ -219,14 +220,11 @@ class TemplateExtractor {
   std::string_view pending_key_;
   std::uint64_t pending_hash_ = 0;
   // Scratch: the texts of an equal line; the shape keys and texts of the
-  // line being scanned and, in the other buffers, of the pending one.
-  struct KeyBuffer {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
-  };
+  // line being scanned and, in the other buffers, of the pending one (each
+  // key written into the room of an empty buffer).
   std::vector<std::string_view> rebased_texts_;
-  KeyBuffer key_buffer_;
-  KeyBuffer pending_key_buffer_;
+  KeyBytes key_buffer_;
+  KeyBytes pending_key_buffer_;
   std::vector<std::string_view> pending_texts_;
 };
 
