@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -74,13 +75,8 @@ void EditDistanceClusterer::process(std::string_view text, const EntryParser& pa
   std::vector<std::uint64_t> first_of;
   std::uint64_t position = 0;
   parser.for_each_entry(text, [&](Entry&& entry) {
-    std::string_view content;
-    const bool one_line = entry.line_count() == 1;
-    if (one_line) {
-      content = entry.line(0);
-    } else {
-      content = joined_.emplace_back(entry.content());
-    }
+    const std::optional<std::string_view> in_input = entry.content_in_input();
+    const std::string_view content = in_input ? *in_input : std::string_view(joined_.emplace_back(entry.content()));
     auto id = static_cast<std::uint32_t>(texts_.size());
     bool added = true;
     if (can_join) {
@@ -95,7 +91,7 @@ void EditDistanceClusterer::process(std::string_view text, const EntryParser& pa
       texts_.push_back(content);
       entries_of.push_back(0);
       first_of.push_back(position);
-    } else if (!one_line) {
+    } else if (!in_input) {
       joined_.pop_back();
     }
     ++entries_of[id];

@@ -45,7 +45,7 @@ class EditDistanceClusterer {
   // join, every entry is a content of its own.)
   std::vector<std::uint32_t> text_of_entry_;    // per entry: its content's id
   std::vector<std::string_view> texts_;         // per content: its text
-  std::deque<std::string> joined_;              // the texts of contents of several lines
+  std::deque<std::string> joined_;              // contents that are no span of the input
   std::vector<std::uint32_t> cluster_of_text_;  // per content: its cluster's place
   std::vector<std::uint32_t> leader_text_;      // per cluster: its leader's content
 };
