@@ -82,25 +82,32 @@ TEST(ValueGroupResults, ThreeSamplesAndPositionsOutsideTheList) {
 // The budget's cut is worked out before anything is made: only the groups
 // and ungrouped values kept are made, while the summary and the ratio count
 // them all.
+// The budget cases of both group builds over three groups of one and two
+// ungrouped items: what the cut keeps, while the summary and the ratio
+// count every item.
+struct BudgetCase {
+  std::optional<std::uint64_t> budget;
+  std::size_t groups, ungrouped;
+  std::optional<bool> applied;
+};
+constexpr BudgetCase kBudgetCases[] = {
+    {21, 1, 0, true}, {63, 3, 1, true}, {72, 3, 2, false}, {std::nullopt, 3, 2, std::nullopt}};
+
+void expect_cut(const AnalysisOutput& out, const BudgetCase& c, double ratio) {
+  ASSERT_EQ(grouped(out).groups.size(), c.groups);
+  ASSERT_EQ(grouped(out).outliers.size(), c.ungrouped);
+  EXPECT_EQ(out.metadata.budget_applied, c.applied);
+  EXPECT_EQ(out.summary.unique_patterns, 3u);
+  EXPECT_EQ(out.summary.outliers, 2u);
+  EXPECT_EQ(out.metadata.reduction_ratio, ratio);
+}
+
 TEST(ValueGroupResults, BudgetKeepsTheFirstGroupsAndUngrouped) {
   const std::vector<json::Value> values(5, object({{"k", "v"}}));
   const KeyedGroups groups = {{"a", 1, {0}}, {"b", 1, {1}}, {"c", 1, {2}}};
-  struct Case {
-    std::optional<std::uint64_t> budget;
-    std::size_t groups, ungrouped;
-    std::optional<bool> applied;
-  };
-  const Case cases[] = {{21, 1, 0, true}, {63, 3, 1, true}, {72, 3, 2, false}, {std::nullopt, 3, 2, std::nullopt}};
   const double ratio = (3 * 6 + 3 * 9) / 45.0;  // patterns ".k = a" and samples {"k":"v"} over 5 values
-  for (const Case& c : cases) {
-    const AnalysisOutput out =
-        OutputBuilder{c.budget, std::nullopt}.build_from_value_groups("k", groups, 2, {3, 4}, values);
-    EXPECT_EQ(grouped(out).groups.size(), c.groups);
-    EXPECT_EQ(grouped(out).outliers.size(), c.ungrouped);
-    EXPECT_EQ(out.metadata.budget_applied, c.applied);
-    EXPECT_EQ(out.summary.unique_patterns, 3u);
-    EXPECT_EQ(out.summary.outliers, 2u);
-    EXPECT_EQ(out.metadata.reduction_ratio, ratio);
+  for (const BudgetCase& c : kBudgetCases) {
+    expect_cut(OutputBuilder{c.budget, std::nullopt}.build_from_value_groups("k", groups, 2, {3, 4}, values), c, ratio);
   }
 }
 
@@ -140,21 +147,11 @@ TEST(SlotGroupResults, GroupBySlotOne) {
 TEST(SlotGroupResults, BudgetKeepsTheFirstGroupsAndUngrouped) {
   // Three groups of one, two entries without a slot 1.
   constexpr std::string_view text = "p a\nq\np b\nr\np c\n";
-  struct Case {
-    std::optional<std::uint64_t> budget;
-    std::size_t groups, ungrouped;
-    std::optional<bool> applied;
-  };
-  const Case cases[] = {{21, 1, 0, true}, {63, 3, 1, true}, {72, 3, 2, false}, {std::nullopt, 3, 2, std::nullopt}};
   const double ratio = (3 * 11 + 3 * 3) / 11.0;  // patterns "slot[1] = a" and samples over every entry's bytes
-  for (const Case& c : cases) {
+  for (const BudgetCase& c : kBudgetCases) {
     const AnalysisOutput out = slot_build(c.budget, 1, text);
-    ASSERT_EQ(grouped(out).groups.size(), c.groups);
-    ASSERT_EQ(grouped(out).outliers.size(), c.ungrouped);
-    EXPECT_EQ(out.metadata.budget_applied, c.applied);
-    EXPECT_EQ(out.summary.unique_patterns, 3u);
-    EXPECT_EQ(out.summary.outliers, 2u);
-    EXPECT_EQ(out.metadata.reduction_ratio, ratio);
+    expect_cut(out, c, ratio);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(grouped(out).groups[0].line_ranges, (Ranges{{1, 1}}));
     if (c.ungrouped > 1) {
       EXPECT_EQ(grouped(out).outliers[1].line_number, 4u);
