@@ -218,9 +218,10 @@ TemplateExtractor::TemplateExtractor() : slots_(1024), seed_(bytes::process_seed
 namespace {
 
 // A line from this long on is grouped as it is scanned, its key written
-// straight to the end of the keys: beside its scan, the slot fetch that the
-// pending step hides is worth nothing, and the copy of a new group's key
-// into the keys would be as long again.
+// straight to the end of the keys, or not at all where it is the line's own
+// bytes: beside its scan, the slot fetch that the pending step hides is
+// worth nothing, and the copy of a new group's key into the keys would be as
+// long again.
 constexpr std::size_t kLongLine = 4096;
 
 // The room that ShapeKeyWriter may take for the key of `line`.
@@ -249,7 +250,8 @@ void TemplateExtractor::add(const Entry& entry, const char* text_end) {
     place_pending(scanned_texts_);
     scanned_texts_.clear();
     const std::string_view key = scan_key(line, text_end, key_bytes_.room(key_room(line)));
-    scanned_group_ = group_of(key, hash::text(key, seed_) & shape_hash_mask, /*written_at_end=*/true);
+    scanned_group_ = group_of(key, hash::text(key, seed_) & shape_hash_mask,
+                              key.data() == line.data() ? KeyPlace::Line : KeyPlace::Room);
     record(scanned_group_, entry, scanned_texts_);
     scanned_line_ = line;
     return;
@@ -273,6 +275,12 @@ void TemplateExtractor::add(const Entry& entry, const char* text_end) {
 std::string_view TemplateExtractor::scan_key(std::string_view line, const char* text_end, char* out) {
   ShapeKeyWriter writer{out, text_end != nullptr ? text_end : line.data() + line.size(), scanned_texts_, line.data()};
   token_scan::scan<true>(line, writer);
+  // Nothing written yet means no variable, NUL byte or break between words:
+  // without a tab, the key is the line's bytes as they are.
+  if (line.size() >= kLongLine && writer.copied_to == line.data() &&
+      std::memchr(line.data(), '\t', line.size()) == nullptr) {
+    return line;
+  }
   writer.copy_to(line.data() + line.size());
   return std::string_view(out, static_cast<std::size_t>(writer.out - out));
 }
@@ -280,7 +288,7 @@ std::string_view TemplateExtractor::scan_key(std::string_view line, const char* 
 void TemplateExtractor::place_pending(std::span<const std::string_view> texts) {
   if (!pending_) return;
   pending_ = false;
-  scanned_group_ = group_of(pending_key_, pending_hash_, /*written_at_end=*/false);
+  scanned_group_ = group_of(pending_key_, pending_hash_, KeyPlace::Scratch);
   record(scanned_group_, pending_entry_, texts);
 }
 
@@ -310,7 +318,7 @@ void TemplateExtractor::record(std::uint32_t g, const Entry& entry, std::span<co
   group.last_line_number = n;
 }
 
-std::uint32_t TemplateExtractor::group_of(std::string_view key, std::uint64_t hash, bool written_at_end) {
+std::uint32_t TemplateExtractor::group_of(std::string_view key, std::uint64_t hash, KeyPlace place) {
   const auto tag = static_cast<std::uint32_t>(hash);
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = tag & mask;
@@ -320,10 +328,10 @@ std::uint32_t TemplateExtractor::group_of(std::string_view key, std::uint64_t ha
   if (groups_.size() >= kMaxGroups) throw std::length_error("template extraction makes at most 2^31 groups");
   const auto g = static_cast<std::uint32_t>(groups_.size());
   groups_.emplace_back().key_start = key_bytes_.size();
-  if (written_at_end) {
-    key_bytes_.take(key.size());
-  } else {
-    key_bytes_.append(key);
+  switch (place) {
+    case KeyPlace::Scratch: key_bytes_.append(key); break;
+    case KeyPlace::Room: key_bytes_.take(key.size()); break;
+    case KeyPlace::Line: groups_.back().key_start |= kKeyIsLine; break;
   }
   slots_[slot] = {tag, g + 1};
   if (2 * groups_.size() > slots_.size()) grow_slots();
@@ -342,8 +350,10 @@ void TemplateExtractor::process(std::string_view text, const EntryParser& parser
 }
 
 std::string_view TemplateExtractor::shape_key(std::size_t g) const {
-  const std::size_t begin = groups_[g].key_start;
-  const std::size_t end = g + 1 < groups_.size() ? groups_[g + 1].key_start : key_bytes_.size();
+  const Group& group = groups_[g];
+  if ((group.key_start & kKeyIsLine) != 0) return group.first_member.line(0);
+  const std::size_t begin = group.key_start;
+  const std::size_t end = g + 1 < groups_.size() ? groups_[g + 1].key_start & ~kKeyIsLine : key_bytes_.size();
   return key_bytes_.view().substr(begin, end - begin);
 }
 

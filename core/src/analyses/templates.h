@@ -127,8 +127,10 @@ class TemplateExtractor {
     Entry first_member;
     std::uint64_t count = 0;
     std::uint64_t last_line_number = 0;  // the last member's first line
-    std::uint64_t key_start = 0;         // where its shape key begins in key_bytes_
-    std::uint64_t texts = 0;             // where its first member's texts begin in kept_texts_
+    // Where its shape key begins in key_bytes_; with the bit kKeyIsLine
+    // set, the key is its first member's line itself (see add).
+    std::uint64_t key_start = 0;
+    std::uint64_t texts = 0;  // where its first member's texts begin in kept_texts_
     // 1 + the position in later_members_ of its kept members after the
     // first; 0 while it has one member.
     std::uint32_t later_members = 0;
@@ -152,7 +154,9 @@ class TemplateExtractor {
   // only their own bytes are known to be there when it is null.
   void add(const Entry& entry, const char* text_end);
   // Writes the shape key of `line` to `out`, which has room for
-  // key_room(line), and its texts at the variables to scanned_texts_.
+  // key_room(line), and its texts at the variables to scanned_texts_. The
+  // key of a long line that is the line's own bytes is not copied: the
+  // returned key is `line` itself.
   std::string_view scan_key(std::string_view line, const char* text_end, char* out);
   // Records an entry in group `g`; `texts` are its texts at the template's
   // variables, read only while the group keeps more members.
@@ -161,10 +165,14 @@ class TemplateExtractor {
   // was fetched meanwhile, as the slots of a table of many groups are seldom
   // in the cache. Then records the entry; `texts` hold its texts.
   void place_pending(std::span<const std::string_view> texts);
+  // Where the key of a line being grouped lies: in a scratch buffer, to be
+  // copied to the end of the keys; written into the room there (a long
+  // line's); or the line itself, which the group's first member keeps.
+  enum class KeyPlace { Scratch, Room, Line };
+  static constexpr std::uint64_t kKeyIsLine = std::uint64_t{1} << 63;
   // The group of a line whose shape key is `key`, of hash `hash`, made when
-  // new, with the key copied to the end of the keys unless it was written
-  // into the room there (a long line's).
-  std::uint32_t group_of(std::string_view key, std::uint64_t hash, bool written_at_end);
+  // new, its key kept as `place` says.
+  std::uint32_t group_of(std::string_view key, std::uint64_t hash, KeyPlace place);
   void grow_slots();
 
   // A deque, as a group is added at a time and a list that regrew would
@@ -178,7 +186,8 @@ class TemplateExtractor {
   // Groups are found by their shape key in an open-addressing table, probed
   // by the key's hash. The keys lie end to end in one buffer, whose room
   // past their end a long line's key is written into (see add); the room is
-  // left unwritten where a key does not take it all.
+  // left unwritten where a key does not take it all. A long line's key that
+  // is its own bytes stays in the line.
   class KeyBytes {
    public:
     std::string_view view() const { return {bytes_.get(), size_}; }

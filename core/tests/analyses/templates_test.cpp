@@ -376,6 +376,29 @@ TEST(TemplateExtractor, LongPlainLinesGiveTheSameGroupsAsTheFirstFitScan) {
   for (std::size_t g = 0; g < plain.size(); ++g) ASSERT_EQ(show(extractor, ranges, g), show(plain[g]));
 }
 
+TEST(TemplateExtractor, LongLinesWhoseKeyIsTheLineKeepNoCopyOfIt) {
+  // A long line of no variable, NUL byte or tab is its own key; a tab, a
+  // number or a word break puts its key among the others. Groups on either
+  // side of one whose key stays in the line read their keys whole.
+  std::string plain;
+  while (plain.size() < 6000) plain += "ab ";
+  const LineEntries input({"short 1", plain, plain + "\tcd", plain + " 42", plain + "10:00:00x", "short 2", plain});
+  const std::vector<PlainGroup> first_fit = first_fit_groups(input.entries());
+  TemplateExtractor extractor;
+  extractor.process(input.entries());
+  ASSERT_EQ(extractor.group_count(), first_fit.size());
+  const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
+  for (std::size_t g = 0; g < first_fit.size(); ++g) ASSERT_EQ(show(extractor, ranges, g), show(first_fit[g]));
+  const std::vector<Entry>& entries = input.entries();
+  EXPECT_EQ(extractor.shape_key(1).data(), entries[1].line(0).data());
+  EXPECT_EQ(extractor.shape_key(2), plain + " cd");
+  for (std::size_t g = 2; g < extractor.group_count(); ++g) {
+    const std::string_view key = extractor.shape_key(g);
+    const std::string_view line = entries[g].line(0);
+    EXPECT_FALSE(key.data() >= line.data() && key.data() < line.data() + line.size()) << g;
+  }
+}
+
 TEST(TemplateExtractor, EqualLinesGiveTheSameGroupsAsTheFirstFitScanWithTextsInTheirOwnLine) {
   // Runs of equal lines, equal lines apart, lines with variables at several
   // offsets, and CRLF line ends. Equal lines have equal texts, so the texts
