@@ -176,6 +176,10 @@ void scan(std::string_view line, Sink& sink) {
   // The next mark: the match's start, or its end once inside it.
   std::size_t cut = mark.begin;
   std::size_t word_start = 0;
+  // Whether the block before was a plain one taken by its word bits: then
+  // the word that goes on from it is led by a blank or punctuation separator
+  // and its bytes there are plain too.
+  bool after_plain_block = false;
   for (std::size_t base = 0; base < n; base += kBlock) {
     const std::size_t block_end = std::min(n, base + kBlock);
     std::uint64_t seps = separators<kVector>(line, base);
@@ -183,13 +187,15 @@ void scan(std::string_view line, Sink& sink) {
       if (seps != 0 && !in_mark && cut >= block_end && block_end - base == kBlock && plain_block<kVector>(line, base)) {
         // No mark and no NUL byte here. The first word may have begun in an
         // earlier block, and the last one goes on into the next: those are
-        // taken as usual. Between them every word is led and ended by a
-        // blank or punctuation separator, and only those of 3 or of more
-        // than 7 bytes could be typed: they are picked out by the bits of
-        // the word bytes, bit p standing for byte base + p.
+        // taken as usual, the first one unless it began in a plain block.
+        // Between them every word is led and ended by a blank or punctuation
+        // separator, and only those of 3 or of more than 7 bytes could be
+        // typed: they are picked out by the bits of the word bytes, bit p
+        // standing for byte base + p.
         const auto first = static_cast<std::size_t>(std::countr_zero(seps));
         const std::size_t last = kBlock - 1 - static_cast<std::size_t>(std::countl_zero(seps));
-        add_word(line, word_start, base + first, sink);
+        const std::size_t first_size = base + first - word_start;
+        if (!after_plain_block || first_size == 3 || first_size > 7) add_word(line, word_start, base + first, sink);
         sink.separator(cuts[static_cast<unsigned char>(s[base + first])], s + base + first);
         const std::uint64_t word = ~seps;
         const std::uint64_t starts = word & (seps << 1) & bits_below(last);
@@ -204,8 +210,10 @@ void scan(std::string_view line, Sink& sink) {
           sink.separator(cuts[static_cast<unsigned char>(s[base + end])], s + base + end);
         }
         word_start = base + last + 1;
+        after_plain_block = true;
         continue;
       }
+      after_plain_block = false;
     }
     for (;;) {
       const std::size_t at = seps != 0 ? base + static_cast<std::size_t>(std::countr_zero(seps)) : block_end;
