@@ -307,6 +307,15 @@ std::vector<PlainGroup> first_fit_groups(const std::vector<Entry>& entries) {
   return plain;
 }
 
+// Checks that `extractor`, which has taken `entries`, groups them as the
+// first-fit scan does.
+void expect_first_fit_groups(const TemplateExtractor& extractor, const std::vector<Entry>& entries) {
+  const std::vector<PlainGroup> plain = first_fit_groups(entries);
+  ASSERT_EQ(extractor.group_count(), plain.size());
+  const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
+  for (std::size_t g = 0; g < plain.size(); ++g) ASSERT_EQ(show(extractor, ranges, g), show(plain[g]));
+}
+
 TEST(TemplateExtractor, ShapeLookupGivesTheSameGroupsAsTheFirstFitScan) {
   // With the hash narrowed to one bit, or to none, distinct shapes share
   // hashes and the lookup must tell them apart by the shapes themselves
@@ -368,12 +377,9 @@ TEST(TemplateExtractor, LongPlainLinesGiveTheSameGroupsAsTheFirstFitScan) {
     lines.push_back(std::move(line));
   }
   const LineEntries input(std::move(lines));
-  const std::vector<PlainGroup> plain = first_fit_groups(input.entries());
   TemplateExtractor extractor;
   extractor.process(input.entries());
-  ASSERT_EQ(extractor.group_count(), plain.size());
-  const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
-  for (std::size_t g = 0; g < plain.size(); ++g) ASSERT_EQ(show(extractor, ranges, g), show(plain[g]));
+  expect_first_fit_groups(extractor, input.entries());
 }
 
 TEST(TemplateExtractor, LongLinesWhoseKeyIsTheLineKeepNoCopyOfIt) {
@@ -383,13 +389,11 @@ TEST(TemplateExtractor, LongLinesWhoseKeyIsTheLineKeepNoCopyOfIt) {
   std::string plain;
   while (plain.size() < 6000) plain += "ab ";
   const LineEntries input({"short 1", plain, plain + "\tcd", plain + " 42", plain + "10:00:00x", "short 2", plain});
-  const std::vector<PlainGroup> first_fit = first_fit_groups(input.entries());
-  TemplateExtractor extractor;
-  extractor.process(input.entries());
-  ASSERT_EQ(extractor.group_count(), first_fit.size());
-  const TemplateExtractor::LineRanges ranges = extractor.line_ranges();
-  for (std::size_t g = 0; g < first_fit.size(); ++g) ASSERT_EQ(show(extractor, ranges, g), show(first_fit[g]));
   const std::vector<Entry>& entries = input.entries();
+  TemplateExtractor extractor;
+  extractor.process(entries);
+  expect_first_fit_groups(extractor, entries);
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(extractor.shape_key(1).data(), entries[1].line(0).data());
   EXPECT_EQ(extractor.shape_key(2), plain + " cd");
   for (std::size_t g = 2; g < extractor.group_count(); ++g) {
