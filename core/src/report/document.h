@@ -39,7 +39,8 @@ struct AnalysisSummary {
 // the document once per item. A sample's or an outlier's content views the
 // input text the document was built from, where its entry stands there as
 // one span; a template's pattern views the shape keys that the document
-// keeps (AnalysisOutput::viewed_bytes), where a key is its pattern.
+// keeps (AnalysisOutput::viewed_bytes), where a key is its pattern, or the
+// input, where the key of a long line is the line itself.
 //
 // A document holding views of its input lives no longer than that input:
 // process_to_output (api/driver.h) returns a document that may view its
