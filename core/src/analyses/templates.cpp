@@ -213,7 +213,8 @@ std::string name(std::string_view key) {
 
 }  // namespace template_key
 
-TemplateExtractor::TemplateExtractor() : slots_(1024), seed_(bytes::process_seed()) {}
+TemplateExtractor::TemplateExtractor()
+    : shared_keys_(std::make_shared<std::unique_ptr<char[]>>()), slots_(1024), seed_(bytes::process_seed()) {}
 
 namespace {
 
@@ -355,6 +356,11 @@ std::string_view TemplateExtractor::shape_key(std::size_t g) const {
   const std::size_t begin = group.key_start;
   const std::size_t end = g + 1 < groups_.size() ? groups_[g + 1].key_start & ~kKeyIsLine : key_bytes_.size();
   return key_bytes_.view().substr(begin, end - begin);
+}
+
+std::shared_ptr<const char[]> TemplateExtractor::release_shape_keys() && {
+  *shared_keys_ = std::move(key_bytes_).release();
+  return std::shared_ptr<const char[]>(shared_keys_, shared_keys_->get());
 }
 
 char* TemplateExtractor::KeyBytes::room(std::size_t n) {

@@ -91,7 +91,7 @@ class TemplateExtractor {
   std::string_view shape_key(std::size_t g) const;
   // The buffer the shape keys lie in, given up so that views of them may
   // outlive the extractor; shape_key may not be called after.
-  std::unique_ptr<char[]> release_shape_keys() && { return std::move(key_bytes_).release(); }
+  std::shared_ptr<const char[]> release_shape_keys() &&;
   // The kept members, the first min(count, kKeptMembers) in arrival order.
   std::size_t kept_count(std::size_t g) const;
   const Entry& kept_member(std::size_t g, std::size_t m) const;
@@ -205,6 +205,12 @@ class TemplateExtractor {
     std::size_t capacity_ = 0;
   };
   KeyBytes key_bytes_;
+  // What release_shape_keys shares the keys through, made with the
+  // extractor. Made at the end, after a document's many small items, it
+  // would sit at the top of the heap and, freed first with the document,
+  // stay in glibc's cache of small chunks: the whole heap below it then
+  // stayed resident after the call.
+  std::shared_ptr<std::unique_ptr<char[]>> shared_keys_;
   // A slot's place is its tag's low bits (and the next free ones after),
   // so the table has at most 2^32 slots: twice kMaxGroups.
   struct Slot {
