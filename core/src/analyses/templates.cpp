@@ -250,7 +250,7 @@ void TemplateExtractor::add(const Entry& entry, const char* text_end) {
   if (line.size() >= kLongLine) {
     place_pending(scanned_texts_);
     scanned_texts_.clear();
-    const std::string_view key = scan_key(line, text_end, key_bytes_.room(key_room(line)));
+    const std::string_view key = scan_key(line, text_end, key_bytes_.room(key_room(line)), /*may_view_line=*/true);
     scanned_group_ = group_of(key, hash::text(key, seed_) & shape_hash_mask,
                               key.data() == line.data() ? KeyPlace::Line : KeyPlace::Room);
     record(scanned_group_, entry, scanned_texts_);
@@ -262,7 +262,7 @@ void TemplateExtractor::add(const Entry& entry, const char* text_end) {
   std::swap(key_buffer_, pending_key_buffer_);
   scanned_texts_.swap(pending_texts_);
   scanned_texts_.clear();
-  const std::string_view key = scan_key(line, text_end, key_buffer_.room(key_room(line)));
+  const std::string_view key = scan_key(line, text_end, key_buffer_.room(key_room(line)), /*may_view_line=*/false);
   const std::uint64_t hash = hash::text(key, seed_) & shape_hash_mask;
   __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   place_pending(pending_texts_);
@@ -273,13 +273,13 @@ void TemplateExtractor::add(const Entry& entry, const char* text_end) {
   scanned_line_ = line;
 }
 
-std::string_view TemplateExtractor::scan_key(std::string_view line, const char* text_end, char* out) {
+std::string_view TemplateExtractor::scan_key(std::string_view line, const char* text_end, char* out,
+                                             bool may_view_line) {
   ShapeKeyWriter writer{out, text_end != nullptr ? text_end : line.data() + line.size(), scanned_texts_, line.data()};
   token_scan::scan<true>(line, writer);
   // Nothing written yet means no variable, NUL byte or break between words:
   // without a tab, the key is the line's bytes as they are.
-  if (line.size() >= kLongLine && writer.copied_to == line.data() &&
-      std::memchr(line.data(), '\t', line.size()) == nullptr) {
+  if (may_view_line && writer.copied_to == line.data() && std::memchr(line.data(), '\t', line.size()) == nullptr) {
     return line;
   }
   writer.copy_to(line.data() + line.size());

@@ -154,10 +154,10 @@ class TemplateExtractor {
   // only their own bytes are known to be there when it is null.
   void add(const Entry& entry, const char* text_end);
   // Writes the shape key of `line` to `out`, which has room for
-  // key_room(line), and its texts at the variables to scanned_texts_. The
-  // key of a long line that is the line's own bytes is not copied: the
-  // returned key is `line` itself.
-  std::string_view scan_key(std::string_view line, const char* text_end, char* out);
+  // key_room(line), and its texts at the variables to scanned_texts_. With
+  // `may_view_line` (a long line's), a key that is the line's own bytes is
+  // not copied: the returned key is `line` itself.
+  std::string_view scan_key(std::string_view line, const char* text_end, char* out, bool may_view_line);
   // Records an entry in group `g`; `texts` are its texts at the template's
   // variables, read only while the group keeps more members.
   void record(std::uint32_t g, const Entry& entry, std::span<const std::string_view> texts);
