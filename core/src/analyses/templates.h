@@ -11,7 +11,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -19,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/block_list.h"
 #include "input/entry.h"
 #include "input/entry_parser.h"
 
@@ -175,9 +175,9 @@ class TemplateExtractor {
   std::uint32_t group_of(std::string_view key, std::uint64_t hash, KeyPlace place);
   void grow_slots();
 
-  // A deque, as a group is added at a time and a list that regrew would
-  // hold its old and new records at once.
-  std::deque<Group> groups_;
+  // A group is added at a time, and a list that regrew would hold its old
+  // and new records at once.
+  BlockList<Group> groups_;
   std::vector<Break> breaks_;
   std::vector<LaterMembers> later_members_;
   std::vector<std::string_view> kept_texts_;
