@@ -40,9 +40,9 @@ class BlockList {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
-  T& operator[](std::size_t i) { return item(i); }
-  const T& operator[](std::size_t i) const { return const_cast<BlockList&>(*this).item(i); }
-  T& back() { return item(size_ - 1); }
+  T& operator[](std::size_t i) { return *place(i); }
+  const T& operator[](std::size_t i) const { return *place(i); }
+  T& back() { return *place(size_ - 1); }
 
   // A new item at the end, default-made.
   T& emplace_back() {
@@ -53,7 +53,7 @@ class BlockList {
       std::unique_ptr<T, Free> block(static_cast<T*>(::operator new(n * sizeof(T))));
       blocks_.push_back(std::move(block));
     }
-    T* made = ::new (static_cast<void*>(&item(size_))) T();
+    T* made = ::new (static_cast<void*>(place(size_))) T();
     ++size_;
     return *made;
   }
@@ -65,15 +65,15 @@ class BlockList {
 
   // With k = i + kFirst: below kLast, the block of k's top bit, where it
   // holds kFirst * (2^b - 1) items before it; from kLast on, blocks of kLast.
-  T& item(std::size_t i) {
+  T* place(std::size_t i) const {
     const std::size_t k = i + kFirst;
-    if (k >= kLast) return blocks_[(k >> kLastShift) + (kLastShift - kFirstShift - 1)].get()[k & (kLast - 1)];
+    if (k >= kLast) return blocks_[(k >> kLastShift) + (kLastShift - kFirstShift - 1)].get() + (k & (kLast - 1));
     const int top = std::bit_width(k) - 1;
-    return blocks_[static_cast<std::size_t>(top) - kFirstShift].get()[k - (std::size_t{1} << top)];
+    return blocks_[static_cast<std::size_t>(top) - kFirstShift].get() + (k - (std::size_t{1} << top));
   }
 
   void clear() {
-    for (std::size_t i = size_; i > 0; --i) item(i - 1).~T();
+    for (std::size_t i = size_; i > 0; --i) place(i - 1)->~T();
     blocks_.clear();
     size_ = 0;
   }

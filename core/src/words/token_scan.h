@@ -153,6 +153,11 @@ inline bool plain_block(std::string_view line, std::size_t base) {
 template <class Sink>
 concept SkipsPlainWords = Sink::kSkipsPlainWords;
 
+// Whether a word of `size` bytes that a blank or punctuation separator leads
+// and ends, all of whose bytes are plain (no digit, colon, NUL or non-ASCII
+// byte), could be typed: only those of 3 bytes or of more than 7 can.
+constexpr bool plain_word_may_be_typed(std::size_t size) { return size == 3 || size > 7; }
+
 // Hands the word [begin, end) of `line`, if not empty, to the sink.
 template <class Sink>
 inline void add_word(std::string_view line, std::size_t begin, std::size_t end, Sink& sink) {
@@ -189,13 +194,14 @@ void scan(std::string_view line, Sink& sink) {
         // earlier block, and the last one goes on into the next: those are
         // taken as usual, the first one unless it began in a plain block.
         // Between them every word is led and ended by a blank or punctuation
-        // separator, and only those of 3 or of more than 7 bytes could be
-        // typed: they are picked out by the bits of the word bytes, bit p
-        // standing for byte base + p.
+        // separator, and only those that plain_word_may_be_typed passes are
+        // taken: they are picked out by the bits of the word bytes (3 bytes,
+        // or 8 and more), bit p standing for byte base + p.
         const auto first = static_cast<std::size_t>(std::countr_zero(seps));
         const std::size_t last = kBlock - 1 - static_cast<std::size_t>(std::countl_zero(seps));
-        const std::size_t first_size = base + first - word_start;
-        if (!after_plain_block || first_size == 3 || first_size > 7) add_word(line, word_start, base + first, sink);
+        if (!after_plain_block || plain_word_may_be_typed(base + first - word_start)) {
+          add_word(line, word_start, base + first, sink);
+        }
         sink.separator(cuts[static_cast<unsigned char>(s[base + first])], s + base + first);
         const std::uint64_t word = ~seps;
         const std::uint64_t starts = word & (seps << 1) & bits_below(last);
